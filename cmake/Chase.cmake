@@ -1,0 +1,36 @@
+# Project-wide helpers for our own targets.
+
+if(CHASE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings apply to our own code only; outside headers are included as system headers.
+function(chase_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CHASE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# chase_library(name SOURCES ... DEPS ...): a static library of one module, with its folder's
+# parent on the include path so that headers are included as "engine/core/Component.h".
+function(chase_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  chase_warnings(${name})
+endfunction()
+
+# chase_test(name SOURCES ... DEPS ...): one GoogleTest executable, registered with ctest.
+# Discovery runs when ctest runs, so a sanitizer build does not run tests while it builds.
+function(chase_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock chase_test_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  chase_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "CHASE_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endfunction()

@@ -1,0 +1,44 @@
+# Every outside library comes from Debian's packages (scripts/setup installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(glm CONFIG REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+find_package(OpenAL REQUIRED)
+# Bullet's own config file has broken relative paths; CMake's FindBullet works.
+find_package(Bullet REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+if(NOT TARGET Chase::Bullet)
+  add_library(Chase::Bullet INTERFACE IMPORTED)
+  target_include_directories(Chase::Bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+  target_link_libraries(Chase::Bullet INTERFACE ${BULLET_LIBRARIES})
+endif()
+
+# Recast/Detour ships neither a CMake config nor a pkg-config file.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(lib Recast Detour DetourCrowd DetourTileCache DebugUtils)
+  find_library(RECAST_${lib}_LIBRARY ${lib} REQUIRED)
+  if(NOT TARGET Recast::${lib})
+    add_library(Recast::${lib} UNKNOWN IMPORTED)
+    set_target_properties(Recast::${lib} PROPERTIES
+      IMPORTED_LOCATION ${RECAST_${lib}_LIBRARY}
+      INTERFACE_INCLUDE_DIRECTORIES ${RECAST_INCLUDE_DIR})
+  endif()
+endforeach()
+
+if(CHASE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(CHASE_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

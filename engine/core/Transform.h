@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class SceneObject;
+
+// Where a scene object is: a local pose relative to its parent, and the hierarchy itself (the
+// parent and the ordered children). Every scene object has exactly one, embedded in it. World
+// values are derived from the chain of parents when asked for.
+class Transform {
+public:
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& GetSceneObject() const { return *m_Object; }
+
+    // Local pose (metres, relative to the parent; the scale is a factor per axis).
+    const Vector3& LocalPosition() const { return m_LocalPosition; }
+    void SetLocalPosition(const Vector3& position) { m_LocalPosition = position; }
+    const Quaternion& LocalRotation() const { return m_LocalRotation; }
+    void SetLocalRotation(const Quaternion& rotation) { m_LocalRotation = rotation.Normalized(); }
+    const Vector3& LocalScale() const { return m_LocalScale; }
+    void SetLocalScale(const Vector3& scale) { m_LocalScale = scale; }
+    // Degrees, read back in [0, 360).
+    Vector3 LocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
+
+    // World pose.
+    Vector3 Position() const;
+    void SetPosition(const Vector3& position);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& rotation);
+    void SetPositionAndRotation(const Vector3& position, const Quaternion& rotation);
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    // The product of the scales up the chain (exact only without rotated, non-uniform parents).
+    Vector3 LossyScale() const;
+
+    // The local axes in world space (unit length).
+    Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    Vector3 Up() const { return Rotation() * Vector3::Up(); }
+
+    // Points move with position, rotation and scale; directions only rotate.
+    Vector3 TransformPoint(const Vector3& localPoint) const;
+    Vector3 InverseTransformPoint(const Vector3& worldPoint) const;
+    Vector3 TransformDirection(const Vector3& localDirection) const { return Rotation() * localDirection; }
+    Vector3 InverseTransformDirection(const Vector3& worldDirection) const;
+
+    void Translate(const Vector3& worldOffset) { SetPosition(Position() + worldOffset); }
+    // Rotates about the local axes by Euler angles (degrees).
+    void Rotate(const Vector3& degrees) { SetLocalRotation(m_LocalRotation * Quaternion::Euler(degrees)); }
+    void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3::Up());
+
+    // Hierarchy. Re-parenting keeps the world pose unless asked not to; a parent of null makes the
+    // object a root. Making an object its own ancestor is refused with a logged error.
+    Transform* Parent() const { return m_Parent; }
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    Transform& Root();
+    bool IsChildOf(const Transform& ancestor) const;
+    int ChildCount() const { return static_cast<int>(m_Children.size()); }
+    Transform* GetChild(int index) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // A descendant by a path of names separated by '/' ("Body/Head"); null when there is none.
+    Transform* Find(std::string_view path) const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    explicit Transform(SceneObject& object) : m_Object(&object) {}
+
+    std::vector<Transform*>& Siblings();
+    void Detach();
+
+    SceneObject* m_Object;
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale{1.0f, 1.0f, 1.0f};
+    Transform* m_Parent = nullptr;
+    std::vector<Transform*> m_Children;
+};
+
+} // namespace engine

@@ -1,0 +1,193 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+World::World() = default;
+
+World::~World() { DestroyAll(); }
+
+World& World::Current()
+{
+    Runtime* runtime = Runtime::Current();
+    assert(runtime != nullptr && "scene objects need a running engine::Runtime");
+    return runtime->GetWorld();
+}
+
+World::HookHold::HookHold(World& world) : m_World(world) { ++m_World.m_HoldDepth; }
+
+World::HookHold::~HookHold() { m_World.ReleaseHold(); }
+
+void World::ReleaseHold()
+{
+    assert(m_HoldDepth > 0);
+    if (--m_HoldDepth > 0) {
+        return;
+    }
+    // Released all together first, so that a creation hook finds its whole hierarchy ready.
+    std::vector<WeakHandle<SceneObject>> held;
+    held.swap(m_HeldObjects);
+    for (const WeakHandle<SceneObject>& handle : held) {
+        if (SceneObject* object = handle.Get()) {
+            object->m_HooksHeld = false;
+        }
+    }
+    for (const WeakHandle<SceneObject>& handle : held) {
+        SceneObject* object = handle.Get();
+        if (object == nullptr || !object->m_ActiveInHierarchy) {
+            continue;
+        }
+        for (std::size_t i = 0; i < object->m_Components.size() && object->m_ActiveInHierarchy; ++i) {
+            object->m_Components[i]->Refresh();
+        }
+    }
+}
+
+SceneObject* World::AddObject(std::unique_ptr<SceneObject> object)
+{
+    SceneObject* added = object.get();
+    m_Objects.push_back(std::move(object));
+    if (m_HoldDepth > 0) {
+        added->m_HooksHeld = true;
+        m_HeldObjects.emplace_back(added);
+    }
+    return added;
+}
+
+void World::RegisterComponent(Component& component)
+{
+    component.m_DispatchIndex = m_Components.size();
+    m_Components.push_back(&component);
+}
+
+void World::UnregisterComponent(Component& component)
+{
+    assert(m_Components[component.m_DispatchIndex] == &component);
+    m_Components[component.m_DispatchIndex] = nullptr;
+    m_ComponentHoles = true;
+}
+
+void World::BuryObject(SceneObject& object)
+{
+    auto owned = std::find_if(m_Objects.begin(), m_Objects.end(),
+                              [&](const std::unique_ptr<SceneObject>& entry) { return entry.get() == &object; });
+    assert(owned != m_Objects.end());
+    m_DeadObjects.push_back(std::move(*owned));
+    // Order of m_Objects carries no meaning, so the last one fills the gap.
+    *owned = std::move(m_Objects.back());
+    m_Objects.pop_back();
+}
+
+void World::BuryComponent(std::unique_ptr<Component> component) { m_DeadComponents.push_back(std::move(component)); }
+
+void World::RequestDestroy(Object& target) { m_PendingDestroys.emplace_back(&target); }
+
+void World::UnloadScene()
+{
+    std::vector<SceneObject*> doomed;
+    for (Transform* root : m_Roots) {
+        if (!root->GetSceneObject().SurvivesSceneLoads()) {
+            doomed.push_back(&root->GetSceneObject());
+        }
+    }
+    for (SceneObject* object : doomed) {
+        SceneObject::DestroyImmediate(object);
+    }
+    SceneUnloaded.Invoke();
+}
+
+void World::DestroyAll()
+{
+    while (!m_Roots.empty()) {
+        SceneObject::DestroyImmediate(&m_Roots.back()->GetSceneObject());
+    }
+    m_PendingDestroys.clear();
+    m_DeadComponents.clear();
+    m_DeadObjects.clear();
+}
+
+template <typename Hook>
+void World::RunLive(Hook hook)
+{
+    // Components added during the pass are appended and wait for the next pass; destroyed ones
+    // leave a null behind until the end of the frame.
+    const std::size_t count = m_Components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = m_Components[i];
+        if (component != nullptr && component->m_Live && component->m_Started) {
+            hook(*component);
+        }
+    }
+}
+
+void World::RunPendingStarts()
+{
+    // Starts that create components add to the list while it is walked, by index.
+    for (std::size_t i = 0; i < m_PendingStarts.size(); ++i) {
+        Component* component = m_PendingStarts[i].Get();
+        if (component == nullptr || component->m_Started) {
+            continue;
+        }
+        if (!component->m_Live) {
+            // Switched off before it started: it waits for its next enable.
+            component->m_PendingStart = false;
+            continue;
+        }
+        component->m_Started = true;
+        component->m_PendingStart = false;
+        component->OnStart();
+    }
+    m_PendingStarts.clear();
+}
+
+void World::RunSteps()
+{
+    RunLive([](Component& component) { component.OnStep(); });
+}
+
+void World::RunUpdates()
+{
+    RunLive([](Component& component) { component.OnUpdate(); });
+}
+
+void World::RunLateUpdates()
+{
+    RunLive([](Component& component) { component.OnLateUpdate(); });
+}
+
+void World::DispatchFocus(bool hasFocus)
+{
+    RunLive([hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
+}
+
+void World::EndOfFrame()
+{
+    // Destroy hooks may ask for more destruction; those run in this same pass.
+    for (std::size_t i = 0; i < m_PendingDestroys.size(); ++i) {
+        Object* target = m_PendingDestroys[i].Get();
+        if (auto* object = dynamic_cast<SceneObject*>(target)) {
+            SceneObject::DestroyImmediate(object);
+        } else if (auto* component = dynamic_cast<Component*>(target)) {
+            Component::DestroyImmediate(component);
+        }
+    }
+    m_PendingDestroys.clear();
+    m_DeadComponents.clear();
+    m_DeadObjects.clear();
+
+    if (m_ComponentHoles) {
+        std::erase(m_Components, nullptr);
+        for (std::size_t i = 0; i < m_Components.size(); ++i) {
+            m_Components[i]->m_DispatchIndex = i;
+        }
+        m_ComponentHoles = false;
+    }
+}
+
+} // namespace engine

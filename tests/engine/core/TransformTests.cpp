@@ -1,0 +1,85 @@
+#include "engine/core/SceneObject.h"
+#include "support/RuntimeFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vector3;
+
+void ExpectNear(const Vector3& actual, const Vector3& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+class TransformTest : public chase::testing::RuntimeTest {};
+
+TEST_F(TransformTest, WorldPoseComesFromTheParents)
+{
+    Transform& parent = SceneObject::Create("Parent")->GetTransform();
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(Quaternion::Euler(0, 90, 0)); // local forward is world right
+    parent.SetLocalScale({2, 2, 2});
+    Transform& child = SceneObject::Create("Child", &parent)->GetTransform();
+    child.SetLocalPosition({0, 0, 1});
+
+    ExpectNear(child.Position(), {12, 0, 0});
+    ExpectNear(child.Forward(), Vector3::Right());
+    ExpectNear(parent.InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+
+    child.SetPosition({10, 4, 0});
+    ExpectNear(child.LocalPosition(), {0, 2, 0});
+}
+
+TEST_F(TransformTest, ReparentingKeepsTheWorldPose)
+{
+    Transform& a = SceneObject::Create("A")->GetTransform();
+    Transform& b = SceneObject::Create("B")->GetTransform();
+    a.SetPosition({1, 2, 3});
+    b.SetPosition({-5, 0, 0});
+    b.SetRotation(Quaternion::Euler(0, 180, 0));
+    a.SetParent(&b);
+    ExpectNear(a.Position(), {1, 2, 3});
+    ExpectNear(a.LocalPosition(), {-6, 2, -3});
+    ExpectNear(a.Forward(), Vector3::Forward());
+
+    // Asked not to keep it, the local pose stays.
+    a.SetParent(nullptr, false);
+    ExpectNear(a.Position(), {-6, 2, -3});
+}
+
+TEST_F(TransformTest, SiblingOrderAndPaths)
+{
+    Transform& root = SceneObject::Create("Root")->GetTransform();
+    Transform& first = SceneObject::Create("First", &root)->GetTransform();
+    Transform& second = SceneObject::Create("Second", &root)->GetTransform();
+    Transform& leaf = SceneObject::Create("Leaf", &second)->GetTransform();
+    EXPECT_EQ(root.GetChild(0), &first);
+    second.SetAsFirstSibling();
+    EXPECT_EQ(root.GetChild(0), &second);
+    EXPECT_EQ(first.SiblingIndex(), 1);
+    EXPECT_EQ(root.Find("Second/Leaf"), &leaf);
+    EXPECT_EQ(root.Find("Second/Missing"), nullptr);
+    EXPECT_EQ(&leaf.Root(), &root);
+}
+
+TEST_F(TransformTest, ActiveInHierarchyFollowsTheParents)
+{
+    SceneObject* parent = SceneObject::Create("Parent");
+    SceneObject* child = SceneObject::Create("Child", &parent->GetTransform());
+    SceneObject* loose = SceneObject::Create("Loose", nullptr, false);
+    parent->SetActive(false);
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    child->GetTransform().SetParent(&loose->GetTransform());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    loose->SetActive(true);
+    EXPECT_TRUE(child->ActiveInHierarchy());
+}
+
+} // namespace
