@@ -1,0 +1,40 @@
+#include "app/chase/LaunchOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <limits>
+
+namespace chase {
+
+ParseResult ParseLaunchOptions(int argc, const char* const* argv)
+{
+    LaunchOptions options;
+    CLI::App app{"Chase: survivors and hunters on one map."};
+    app.add_flag("--headless", options.Headless, "Run without a window at a fixed 1/60 s frame delta");
+    std::int64_t frames = 0;
+    CLI::Option* framesOption =
+        app.add_option("--frames", frames, "Run this many frames, then exit")->check(CLI::Range(std::int64_t{1}, std::numeric_limits<std::int64_t>::max()));
+    std::uint32_t seed = 0;
+    CLI::Option* seedOption = app.add_option("--seed", seed, "Seed of the random generator (same seed, same run)");
+    std::string dataDirectory;
+    CLI::Option* dataOption = app.add_option("--data-dir", dataDirectory, "Folder of the settings store");
+    app.add_flag("--verbose,-v", options.Verbose, "Also print info lines");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return {std::nullopt, app.exit(error)};
+    }
+    if (*framesOption) {
+        options.Frames = frames;
+    }
+    if (*seedOption) {
+        options.Seed = seed;
+    }
+    if (*dataOption) {
+        options.DataDirectory = dataDirectory;
+    }
+    return {options, 0};
+}
+
+} // namespace chase

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chase {
+
+// What the command line asks of one run of the game.
+struct LaunchOptions {
+    // Run without a window, at a fixed 1/60 s frame delta.
+    bool Headless = false;
+    // Frames to run before exiting; none means until the game quits.
+    std::optional<std::int64_t> Frames;
+    // Seed of the engine's random generator; none means one drawn from the clock (and logged).
+    std::optional<std::uint32_t> Seed;
+    // Where the settings store lives; none means the per-user data folder.
+    std::optional<std::filesystem::path> DataDirectory;
+    // Print info lines to stderr too (warnings and errors always are).
+    bool Verbose = false;
+};
+
+struct ParseResult {
+    std::optional<LaunchOptions> Options; // empty when the run should end at once
+    int ExitCode = 0;                     // for --help (0) or a bad command line (non-zero)
+};
+
+// Parses argv; help and errors are printed by the parser.
+ParseResult ParseLaunchOptions(int argc, const char* const* argv);
+
+} // namespace chase

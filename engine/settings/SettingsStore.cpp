@@ -1,0 +1,499 @@
+#include "engine/settings/SettingsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#if !defined(__ANDROID__)
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFileName = "settings.db";
+// SQLite keeps these next to the database, named by appending the suffix to its path.
+constexpr std::array<const char*, 3> kSideFileSuffixes = {"-wal", "-shm", "-journal"};
+// How long a statement waits for another process's lock before failing (ms). Short: the main
+// thread must not stall for long, and a second game instance is the only expected holder.
+constexpr int kBusyTimeoutMs = 200;
+
+constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsertSql = "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)";
+constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kDeleteAllSql = "DELETE FROM settings";
+
+// One open database file and the statements prepared on it, reused by every call.
+struct Connection {
+    sqlite3* Db = nullptr;
+    sqlite3_stmt* Select = nullptr;
+    sqlite3_stmt* Upsert = nullptr;
+    sqlite3_stmt* Delete = nullptr;
+    sqlite3_stmt* DeleteAll = nullptr;
+};
+
+void CloseConnection(Connection& connection)
+{
+    for (sqlite3_stmt* statement : {connection.Select, connection.Upsert, connection.Delete, connection.DeleteAll}) {
+        sqlite3_finalize(statement);
+    }
+    // Every statement is finalized, so the close succeeds; the last connection to a WAL file
+    // checkpoints it and removes the side files.
+    sqlite3_close(connection.Db);
+    connection = Connection{};
+}
+
+struct StoreState {
+    Connection Open;
+    std::filesystem::path Path;
+    // Values of the session while no file is open.
+    std::map<std::string, int, std::less<>> MemoryValues;
+    bool MemoryWarned = false;
+
+    StoreState() = default;
+    StoreState(const StoreState&) = delete;
+    StoreState& operator=(const StoreState&) = delete;
+    ~StoreState() { CloseConnection(Open); }
+};
+
+StoreState& State()
+{
+    static StoreState state;
+    return state;
+}
+
+// What opening a file came to. Damaged means the file is there and readable but is not a usable
+// settings database; Failed means the file could not be reached at all (permissions, a full disk,
+// another process's lock) and is left alone.
+enum class OpenOutcome { Ready, Damaged, Failed };
+
+OpenOutcome Classify(int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_OK: return OpenOutcome::Ready;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR: // an unknown file format version, or a schema without our table and columns
+        return OpenOutcome::Damaged;
+    default: return OpenOutcome::Failed;
+    }
+}
+
+struct OpenAttempt {
+    OpenOutcome Outcome = OpenOutcome::Failed;
+    std::string Reason;
+};
+
+OpenAttempt Fail(sqlite3* db, int resultCode)
+{
+    return OpenAttempt{Classify(resultCode), db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode)};
+}
+
+// Step 1 of opening: the whole file must pass SQLite's structural check. "ok" is its only
+// passing answer; any other row describes damage.
+OpenAttempt CheckIntegrity(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return Fail(db, rc);
+    }
+    rc = sqlite3_step(statement);
+    OpenAttempt attempt;
+    if (rc == SQLITE_ROW) {
+        const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        std::string text = answer ? answer : "";
+        // The answer spans lines ("*** in database main ***", then one per problem); the log
+        // keeps one line per message.
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        attempt = text == "ok" ? OpenAttempt{OpenOutcome::Ready, {}}
+                               : OpenAttempt{OpenOutcome::Damaged, "integrity check: " + text};
+    } else {
+        attempt = Fail(db, rc);
+    }
+    sqlite3_finalize(statement);
+    return attempt;
+}
+
+// Step 2: the table, created in a new file, and the statements every call reuses. Keys always
+// travel as bound parameters. A file whose "settings" table has another shape fails here, before
+// anything in it has been changed.
+OpenAttempt Prepare(Connection& connection)
+{
+    const int rc = sqlite3_exec(connection.Db,
+        "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)", nullptr,
+        nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return Fail(connection.Db, rc);
+    }
+    const std::array<std::pair<const char*, sqlite3_stmt**>, 4> statements = {{
+        {kSelectSql, &connection.Select},
+        {kUpsertSql, &connection.Upsert},
+        {kDeleteSql, &connection.Delete},
+        {kDeleteAllSql, &connection.DeleteAll},
+    }};
+    for (const auto& [sql, target] : statements) {
+        const int prepared = sqlite3_prepare_v3(connection.Db, sql, -1, SQLITE_PREPARE_PERSISTENT, target, nullptr);
+        if (prepared != SQLITE_OK) {
+            return Fail(connection.Db, prepared);
+        }
+    }
+    return OpenAttempt{OpenOutcome::Ready, {}};
+}
+
+// Step 3: durability. WAL with synchronous=FULL makes each commit reach the disk before it
+// returns; where WAL is unavailable SQLite keeps its rollback journal, which FULL makes just as
+// durable.
+OpenAttempt Configure(sqlite3* db)
+{
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+        // The file has passed both checks by now, so a failure here is never damage.
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return OpenAttempt{OpenOutcome::Failed, sqlite3_errmsg(db)};
+        }
+    }
+    return OpenAttempt{OpenOutcome::Ready, {}};
+}
+
+void SetKeepWalOnClose(sqlite3* db, bool keep)
+{
+    int flag = keep ? 1 : 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
+}
+
+// Opens `path` (creating an empty database when there is no file) and readies it; on anything but
+// Ready the connection is closed again.
+OpenAttempt OpenConnection(const std::filesystem::path& path, Connection& connection)
+{
+    const int rc = sqlite3_open_v2(path.c_str(), &connection.Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    OpenAttempt attempt;
+    if (rc != SQLITE_OK) {
+        // A file that cannot even be opened is not ours to move.
+        attempt = OpenAttempt{OpenOutcome::Failed, connection.Db ? sqlite3_errmsg(connection.Db) : sqlite3_errstr(rc)};
+    } else {
+        sqlite3_busy_timeout(connection.Db, kBusyTimeoutMs);
+        // A leftover "-wal" is opened with the file, and closing the last connection deletes it.
+        // Keep it until the file has proved sound, so that a damaged file's log is set aside
+        // with it rather than lost.
+        SetKeepWalOnClose(connection.Db, true);
+        attempt = CheckIntegrity(connection.Db);
+        if (attempt.Outcome == OpenOutcome::Ready) {
+            attempt = Prepare(connection);
+        }
+        if (attempt.Outcome == OpenOutcome::Ready) {
+            attempt = Configure(connection.Db);
+        }
+    }
+    if (attempt.Outcome != OpenOutcome::Ready) {
+        CloseConnection(connection);
+    } else {
+        SetKeepWalOnClose(connection.Db, false);
+    }
+    return attempt;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix)
+{
+    std::filesystem::path result = path;
+    result += suffix;
+    return result;
+}
+
+bool AnyExists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        return true;
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(WithSuffix(path, suffix), error))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "settings.db.damaged-20250131-235959Z", then "...Z-2", "...Z-3" until neither the name nor any
+// of its side-file names is taken, so an earlier set-aside file is never overwritten.
+std::filesystem::path FreeDamagedName(const std::filesystem::path& path)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%SZ", &utc);
+    const std::filesystem::path base = WithSuffix(path, std::string(".damaged-") + stamp.data());
+    std::filesystem::path candidate = base;
+    for (int counter = 2; AnyExists(candidate); ++counter) {
+        candidate = WithSuffix(base, "-" + std::to_string(counter));
+    }
+    return candidate;
+}
+
+// Moves the damaged file and its side files to a free name. A side file left behind could be
+// replayed into the fresh database, so one that cannot be moved is deleted. Returns the new name
+// of the main file, or nothing (with an error logged) when the file stays where it was.
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path)
+{
+    const std::filesystem::path damaged = FreeDamagedName(path);
+    std::error_code error;
+    std::filesystem::rename(path, damaged, error);
+    if (error) {
+        Log::Error("Settings: cannot move the damaged {} aside to {}: {}", path.string(), damaged.string(), error.message());
+        return std::nullopt;
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        const std::filesystem::path side = WithSuffix(path, suffix);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(side, error))) {
+            continue;
+        }
+        std::filesystem::rename(side, WithSuffix(damaged, suffix), error);
+        if (error && !std::filesystem::remove(side, error)) {
+            Log::Error("Settings: cannot move or remove {}: {}", side.string(), error.message());
+            return std::nullopt;
+        }
+    }
+    return damaged;
+}
+
+// Every accessor used without an open file comes through here.
+StoreState& InMemory()
+{
+    StoreState& state = State();
+    if (!state.MemoryWarned) {
+        state.MemoryWarned = true;
+        Log::Warning("Settings: no settings file is open; values are kept in memory for this session only");
+    }
+    return state;
+}
+
+// Binds the key (and value) to a reused statement and resets it again when the call is done.
+class BoundStatement {
+public:
+    BoundStatement(sqlite3_stmt* statement, std::string_view key)
+        : m_Statement(statement)
+    {
+        // An empty view may have no data pointer, and a null pointer would bind NULL, not "".
+        const char* text = key.data() ? key.data() : "";
+        m_Result = sqlite3_bind_text(m_Statement, 1, text, static_cast<int>(key.size()), SQLITE_STATIC);
+    }
+    ~BoundStatement()
+    {
+        sqlite3_reset(m_Statement);
+        sqlite3_clear_bindings(m_Statement);
+    }
+    BoundStatement(const BoundStatement&) = delete;
+    BoundStatement& operator=(const BoundStatement&) = delete;
+
+    void BindValue(int value)
+    {
+        if (m_Result == SQLITE_OK) {
+            m_Result = sqlite3_bind_int(m_Statement, 2, value);
+        }
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int Step()
+    {
+        if (m_Result == SQLITE_OK) {
+            m_Result = sqlite3_step(m_Statement);
+        }
+        return m_Result;
+    }
+    int Column() const { return sqlite3_column_int(m_Statement, 0); }
+
+private:
+    sqlite3_stmt* m_Statement;
+    int m_Result;
+};
+
+void LogStepError(const char* action, std::string_view key)
+{
+    Log::Error("Settings: cannot {} \"{}\" in {}: {}", action, key, State().Path.string(),
+        sqlite3_errmsg(State().Open.Db));
+}
+
+// The row of `key`: true with `value` set when found; false on a miss or a logged error.
+bool ReadRow(std::string_view key, int& value)
+{
+    BoundStatement statement(State().Open.Select, key);
+    const int rc = statement.Step();
+    if (rc == SQLITE_ROW) {
+        value = statement.Column();
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        LogStepError("read", key);
+    }
+    return false;
+}
+
+void StartMemorySession(StoreState& state)
+{
+    state.MemoryValues.clear();
+    state.MemoryWarned = false;
+}
+
+} // namespace
+
+bool SettingsStore::Open(const std::filesystem::path& dataDirectory)
+{
+    Close();
+    StoreState& state = State();
+    if (dataDirectory.empty()) {
+        Log::Error("Settings: no data folder was given; settings are kept in memory for this session");
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dataDirectory, error);
+    if (error) {
+        Log::Error("Settings: cannot create the data folder {}: {}; settings are kept in memory for this session",
+            dataDirectory.string(), error.message());
+        return false;
+    }
+
+    const std::filesystem::path path = dataDirectory / kFileName;
+    OpenAttempt attempt = OpenConnection(path, state.Open);
+    if (attempt.Outcome == OpenOutcome::Damaged) {
+        const std::optional<std::filesystem::path> damaged = SetAside(path);
+        if (!damaged) {
+            Log::Error("Settings: {} is damaged ({}); settings are kept in memory for this session", path.string(),
+                attempt.Reason);
+            return false;
+        }
+        Log::Error("Settings: {} is damaged ({}); moved it aside to {} and started an empty settings file",
+            path.string(), attempt.Reason, damaged->string());
+        attempt = OpenConnection(path, state.Open);
+    }
+    if (attempt.Outcome != OpenOutcome::Ready) {
+        Log::Error("Settings: cannot open {}: {}; settings are kept in memory for this session", path.string(),
+            attempt.Reason);
+        return false;
+    }
+    state.Path = path;
+    Log::Info("Settings: using {}", path.string());
+    return true;
+}
+
+void SettingsStore::Close()
+{
+    StoreState& state = State();
+    CloseConnection(state.Open);
+    state.Path.clear();
+    StartMemorySession(state);
+}
+
+bool SettingsStore::IsOpen() { return State().Open.Db != nullptr; }
+
+std::filesystem::path SettingsStore::Path() { return State().Path; }
+
+std::filesystem::path SettingsStore::DefaultDataDirectory()
+{
+#if defined(__ANDROID__)
+    // Android has no XDG folders: the platform layer asks SDL for the app's pref path
+    // (SDL_GetPrefPath) and passes it to Open. Until that is wired, no default exists here.
+    return {};
+#else
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // The XDG rules say a relative value is invalid and must be ignored.
+    if (dataHome && std::filesystem::path(dataHome).is_absolute()) {
+        return std::filesystem::path(dataHome) / "chase";
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    if (!home || !*home) {
+        return {};
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "chase";
+#endif
+}
+
+bool SettingsStore::HasKey(std::string_view key)
+{
+    if (!IsOpen()) {
+        const StoreState& state = InMemory();
+        return state.MemoryValues.find(key) != state.MemoryValues.end();
+    }
+    int ignored = 0;
+    return ReadRow(key, ignored);
+}
+
+int SettingsStore::GetInt(std::string_view key, int defaultValue)
+{
+    if (!IsOpen()) {
+        const StoreState& state = InMemory();
+        const auto found = state.MemoryValues.find(key);
+        return found != state.MemoryValues.end() ? found->second : defaultValue;
+    }
+    int value = defaultValue;
+    return ReadRow(key, value) ? value : defaultValue;
+}
+
+void SettingsStore::SetInt(std::string_view key, int value)
+{
+    if (!IsOpen()) {
+        StoreState& state = InMemory();
+        const auto found = state.MemoryValues.find(key);
+        if (found != state.MemoryValues.end()) {
+            found->second = value;
+        } else {
+            state.MemoryValues.emplace(std::string(key), value);
+        }
+        return;
+    }
+    // Autocommit: the statement is its own transaction, committed (and synced) when Step returns.
+    BoundStatement statement(State().Open.Upsert, key);
+    statement.BindValue(value);
+    const int rc = statement.Step();
+    if (rc != SQLITE_DONE) {
+        LogStepError("store", key);
+    }
+}
+
+void SettingsStore::DeleteKey(std::string_view key)
+{
+    if (!IsOpen()) {
+        StoreState& state = InMemory();
+        const auto found = state.MemoryValues.find(key);
+        if (found != state.MemoryValues.end()) {
+            state.MemoryValues.erase(found);
+        }
+        return;
+    }
+    BoundStatement statement(State().Open.Delete, key);
+    const int rc = statement.Step();
+    if (rc != SQLITE_DONE) {
+        LogStepError("delete", key);
+    }
+}
+
+void SettingsStore::DeleteAll()
+{
+    if (!IsOpen()) {
+        InMemory().MemoryValues.clear();
+        return;
+    }
+    sqlite3_stmt* statement = State().Open.DeleteAll;
+    const int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE) {
+        Log::Error("Settings: cannot delete every key in {}: {}", State().Path.string(), sqlite3_errmsg(State().Open.Db));
+    }
+}
+
+} // namespace engine
