@@ -4,6 +4,7 @@ find_package(Threads REQUIRED)
 
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+find_package(fmt CONFIG REQUIRED)
 find_package(spdlog REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
