@@ -21,6 +21,9 @@ using ::testing::IsEmpty;
 
 class LifecycleTest : public chase::testing::RuntimeTest {
 protected:
+    // The objects go first: their destroy hooks still write to the journal.
+    void TearDown() override { m_Runtime.GetWorld().DestroyAll(); }
+
     std::vector<std::string> m_Journal;
 
     std::vector<std::string> Take()
