@@ -78,6 +78,8 @@ protected:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     // The application window gained or lost the input focus.
     virtual void OnFocusChanged(bool /*hasFocus*/) {}
+    // The application is about to quit: runs for live components before everything is destroyed.
+    virtual void OnApplicationQuit() {}
 
 private:
     friend class SceneObject;

@@ -22,6 +22,7 @@ Runtime::~Runtime()
 {
     // Hooks of the objects torn down here still see this runtime as current.
     g_Current = this;
+    m_World.DispatchApplicationQuit();
     m_World.DestroyAll();
     g_Current = m_Previous;
 }

@@ -41,6 +41,7 @@ class Runtime {
 public:
     explicit Runtime(RuntimeSettings settings = {});
     Runtime(const Runtime&) = delete;
+    // Quitting: the live components hear OnApplicationQuit, then every object is destroyed.
     Runtime& operator=(const Runtime&) = delete;
     ~Runtime();
 

@@ -166,6 +166,17 @@ void World::DispatchFocus(bool hasFocus)
     RunLive([hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
 }
 
+void World::DispatchApplicationQuit()
+{
+    const std::size_t count = m_Components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = m_Components[i];
+        if (component != nullptr && component->m_Live) {
+            component->OnApplicationQuit();
+        }
+    }
+}
+
 void World::EndOfFrame()
 {
     // Destroy hooks may ask for more destruction; those run in this same pass.

@@ -57,6 +57,7 @@ public:
     void RunUpdates();
     void RunLateUpdates();
     void DispatchFocus(bool hasFocus);
+    void DispatchApplicationQuit();
     // Deferred destructions, then freeing what was destroyed.
     void EndOfFrame();
     // Destroys every object at once (the runtime's shutdown).

@@ -1,0 +1,181 @@
+#include "src/core/EventHandler.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/StartupHooks.h"
+
+#include <utility>
+#include <vector>
+
+namespace chase {
+
+namespace {
+
+struct BusState {
+    EventHandler::NameTable Global;
+    EventHandler::ObjectTable Objects;
+    // Lists taken out of the tables during a raise; freed when the outermost raise ends.
+    std::vector<std::unique_ptr<EventHandler::Actions>> Detached;
+    int RaiseDepth = 0;
+
+    BusState() { Detached.reserve(16); }
+};
+
+// Created on first use and kept for the whole process.
+BusState& State()
+{
+    static BusState state;
+    return state;
+}
+
+void Detach(std::unique_ptr<EventHandler::Actions> actions)
+{
+    BusState& state = State();
+    if (state.RaiseDepth > 0) {
+        state.Detached.push_back(std::move(actions));
+    }
+}
+
+// The first live entry of another signature than `signature`, or null.
+const InvokableActionBase* OtherSignature(const EventHandler::Actions& actions,
+                                          const InvokableActionBase::Signature& signature)
+{
+    const InvokableActionBase* other = nullptr;
+    actions.ForEach([&](const std::unique_ptr<InvokableActionBase>& entry) {
+        if (other == nullptr && &entry->GetSignature() != &signature) {
+            other = entry.get();
+        }
+    });
+    return other;
+}
+
+// `key` is null for the global scope.
+void Append(EventHandler::NameTable& names, const engine::Object* key, std::string_view eventName,
+            std::unique_ptr<InvokableActionBase> entry)
+{
+    auto found = names.find(eventName);
+    if (found == names.end()) {
+        found = names.emplace(std::string(eventName), std::make_unique<EventHandler::Actions>()).first;
+    } else if (const InvokableActionBase* other = OtherSignature(*found->second, entry->GetSignature())) {
+        const std::string scope = key != nullptr ? fmt::format(" on object {}", key->InstanceId()) : std::string();
+        engine::Log::Error("[CoreKit.EventHandler] '{}'{} already has listeners taking {}, but this one takes {}: "
+                           "each hears only raises of exactly its own argument types.",
+                           eventName, scope, other->GetSignature().Name, entry->GetSignature().Name);
+    }
+    found->second->Append(std::move(entry));
+}
+
+bool IsMissing(const engine::Object* key, std::string_view eventName)
+{
+    if (key != nullptr) {
+        return false;
+    }
+    engine::Log::Error("[CoreKit.EventHandler] The key object for '{}' is missing (null); the call is ignored.",
+                       eventName);
+    return true;
+}
+
+} // namespace
+
+EventHandler::RaiseScope::RaiseScope() { ++State().RaiseDepth; }
+
+EventHandler::RaiseScope::~RaiseScope()
+{
+    BusState& state = State();
+    if (--state.RaiseDepth == 0 && !state.Detached.empty()) {
+        state.Detached.clear();
+    }
+}
+
+void EventHandler::SubscribeInternal(std::string_view eventName, std::unique_ptr<InvokableActionBase> entry)
+{
+    Append(State().Global, nullptr, eventName, std::move(entry));
+}
+
+void EventHandler::SubscribeInternal(const engine::Object* key, std::string_view eventName,
+                                     std::unique_ptr<InvokableActionBase> entry)
+{
+    if (IsMissing(key, eventName)) {
+        return;
+    }
+    Append(State().Objects[key->InstanceId()], key, eventName, std::move(entry));
+}
+
+EventHandler::Actions* EventHandler::GetActionsByName(std::string_view eventName)
+{
+    NameTable& names = State().Global;
+    const auto found = names.find(eventName);
+    return found != names.end() ? found->second.get() : nullptr;
+}
+
+EventHandler::Actions* EventHandler::GetActionList(const engine::Object* key, std::string_view eventName)
+{
+    if (IsMissing(key, eventName)) {
+        return nullptr;
+    }
+    ObjectTable& objects = State().Objects;
+    const auto object = objects.find(key->InstanceId());
+    if (object == objects.end()) {
+        return nullptr;
+    }
+    const auto found = object->second.find(eventName);
+    return found != object->second.end() ? found->second.get() : nullptr;
+}
+
+void EventHandler::CheckForEventRemoval(std::string_view eventName, Actions* actions)
+{
+    if (actions == nullptr || !actions->IsEmpty()) {
+        return;
+    }
+    NameTable& names = State().Global;
+    const auto found = names.find(eventName);
+    if (found != names.end() && found->second.get() == actions) {
+        Detach(std::move(found->second));
+        names.erase(found);
+    }
+}
+
+void EventHandler::CheckForEventRemoval(const engine::Object* key, std::string_view eventName, Actions* actions)
+{
+    if (actions == nullptr || !actions->IsEmpty() || IsMissing(key, eventName)) {
+        return;
+    }
+    ObjectTable& objects = State().Objects;
+    const auto object = objects.find(key->InstanceId());
+    if (object == objects.end()) {
+        return;
+    }
+    NameTable& names = object->second;
+    const auto found = names.find(eventName);
+    if (found != names.end() && found->second.get() == actions) {
+        Detach(std::move(found->second));
+        names.erase(found);
+    }
+    if (names.empty()) {
+        objects.erase(object);
+    }
+}
+
+void EventHandler::Clear()
+{
+    BusState& state = State();
+    for (auto& [name, actions] : state.Global) {
+        Detach(std::move(actions));
+    }
+    for (auto& [key, names] : state.Objects) {
+        for (auto& [name, actions] : names) {
+            Detach(std::move(actions));
+        }
+    }
+    state.Global.clear();
+    state.Objects.clear();
+}
+
+void EventHandler::DomainReset() { Clear(); }
+
+const EventHandler::NameTable& EventHandler::GlobalEventTable() { return State().Global; }
+
+const EventHandler::ObjectTable& EventHandler::EventTable() { return State().Objects; }
+
+CHASE_STARTUP_HOOK(EventHandler::DomainReset);
+
+} // namespace chase
