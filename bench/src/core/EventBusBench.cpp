@@ -1,0 +1,84 @@
+// The event bus's raise and the scheduler's pass, each next to a baseline measured in the same
+// run: direct calls to the same listeners, and an engine frame without the scheduler.
+#include "src/core/EventHandler.h"
+#include "src/core/Scheduler.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/StartupHooks.h"
+#include "support/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using chase::EventHandler;
+
+struct Listener {
+    int Total = 0;
+    void OnValue(int value) { Total += value; }
+    void OnDue() { ++Total; }
+};
+
+__attribute__((noinline)) void CallDirect(Listener& listener, int value) { listener.OnValue(value); }
+
+void BM_DirectCalls(benchmark::State& state)
+{
+    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        for (Listener& listener : listeners) {
+            CallDirect(listener, 1);
+        }
+        benchmark::DoNotOptimize(listeners.data());
+    }
+}
+
+void BM_EventBusRaise(benchmark::State& state)
+{
+    engine::StartupHooks::RunAll();
+    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
+    for (Listener& listener : listeners) {
+        EventHandler::Subscribe<int>("OnBenchValue", engine::Callback<void(int)>::Bind<&Listener::OnValue>(&listener));
+    }
+    EventHandler::Execute<int>("OnBenchValue", 1); // warm up
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        EventHandler::Execute<int>("OnBenchValue", 1);
+        benchmark::DoNotOptimize(listeners.data());
+    }
+}
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+    engine::StartupHooks::RunAll();
+    engine::Runtime runtime(engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
+    runtime.RunFrame();
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        runtime.RunFrame();
+    }
+}
+
+void BM_FrameWithSchedulerPass(benchmark::State& state)
+{
+    engine::StartupHooks::RunAll();
+    engine::Runtime runtime(engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
+    Listener listener;
+    // Pending events that never fall due during the run: every pass examines all of them.
+    for (int i = 0; i < state.range(0); ++i) {
+        chase::Scheduler::Schedule(1.0e9f, engine::Callback<void()>::Bind<&Listener::OnDue>(&listener));
+    }
+    runtime.RunFrame();
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        runtime.RunFrame();
+    }
+}
+
+BENCHMARK(BM_DirectCalls)->Arg(1)->Arg(8);
+BENCHMARK(BM_EventBusRaise)->Arg(1)->Arg(8);
+BENCHMARK(BM_EmptyFrame);
+BENCHMARK(BM_FrameWithSchedulerPass)->Arg(8)->Arg(64);
+
+} // namespace
