@@ -31,6 +31,6 @@ function(chase_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock chase_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   chase_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "CHASE_ASSETS_DIR=${CMAKE_SOURCE_DIR}/assets;ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+  # The test main sets the environment every test expects (silent audio, the game's data).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()

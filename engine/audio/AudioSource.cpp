@@ -1,0 +1,115 @@
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+
+#include <cmath>
+
+namespace engine {
+
+void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale)
+{
+    if (clip == nullptr) {
+        if (!m_ReportedNullClip) {
+            m_ReportedNullClip = true;
+            Log::Error("AudioSource on '{}': PlayOneShot without a clip is ignored", GetSceneObject().Name());
+        }
+        return;
+    }
+    if (!std::isfinite(volumeScale) || volumeScale < 0.0f) {
+        if (!m_ReportedBadScale) {
+            m_ReportedBadScale = true;
+            Log::Error("AudioSource on '{}': PlayOneShot volume scale {} is ignored; it must be 0 or more",
+                       GetSceneObject().Name(), volumeScale);
+        }
+        return;
+    }
+    if (!IsActiveAndEnabled()) {
+        if (!m_ReportedInactive) {
+            m_ReportedInactive = true;
+            Log::Error("AudioSource on '{}': cannot play while disabled or inactive", GetSceneObject().Name());
+        }
+        return;
+    }
+    ++m_PlayCount;
+    if (AudioSystem* system = AudioSystem::Current()) {
+        system->PlayOneShot(*this, *clip, volumeScale);
+    }
+}
+
+void AudioSource::Stop()
+{
+    if (AudioSystem* system = AudioSystem::Current()) {
+        system->StopSource(*this);
+    }
+}
+
+bool AudioSource::IsPlaying() const
+{
+    const AudioSystem* system = AudioSystem::Current();
+    return system != nullptr && system->IsPlaying(*this);
+}
+
+bool AudioSource::CheckSetting(float value, const char* what) const
+{
+    if (std::isfinite(value) && value >= 0.0f) {
+        return true;
+    }
+    Log::Error("AudioSource on '{}': {} {} refused; it must be finite and not negative", GetSceneObject().Name(), what,
+               value);
+    return false;
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    if (CheckSetting(volume, "volume")) {
+        m_Volume = Mathf::Clamp01(volume);
+    }
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    if (CheckSetting(pitch, "pitch") && pitch > 0.0f) {
+        m_Pitch = pitch;
+    } else if (pitch == 0.0f) {
+        Log::Error("AudioSource on '{}': pitch 0 refused", GetSceneObject().Name());
+    }
+}
+
+void AudioSource::SetSpatialBlend(float blend)
+{
+    if (CheckSetting(blend, "spatial blend")) {
+        m_SpatialBlend = Mathf::Clamp01(blend);
+    }
+}
+
+void AudioSource::SetMinDistance(float distance)
+{
+    if (CheckSetting(distance, "minimum distance")) {
+        m_MinDistance = distance;
+    }
+}
+
+void AudioSource::SetMaxDistance(float distance)
+{
+    if (CheckSetting(distance, "maximum distance")) {
+        m_MaxDistance = distance;
+    }
+}
+
+float AudioSource::RolloffGain(float distance) const
+{
+    if (distance <= m_MinDistance) {
+        return 1.0f;
+    }
+    if (distance >= m_MaxDistance) {
+        return 0.0f;
+    }
+    return (m_MaxDistance - distance) / (m_MaxDistance - m_MinDistance);
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+} // namespace engine
