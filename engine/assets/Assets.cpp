@@ -1,0 +1,252 @@
+#include "engine/assets/Assets.h"
+
+#include "engine/assets/FieldValue.h"
+#include "engine/assets/LoadContext.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#ifndef CHASE_DEFAULT_ASSETS_DIR
+#define CHASE_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+
+namespace {
+
+struct CachedObject {
+    // Null when the file could not be loaded, or is not a data asset.
+    std::shared_ptr<void> Object;
+    const TypeInfo* Type = nullptr;
+    // Set while its fields are read, so that a chain of references back to it is caught.
+    bool Loading = false;
+    bool NotADataAsset = false;
+};
+
+struct State {
+    std::filesystem::path Root;
+    std::map<std::string, CachedObject, std::less<>> Objects;
+    std::map<std::string, std::shared_ptr<Template>, std::less<>> Templates;
+};
+
+std::filesystem::path DefaultRoot()
+{
+    const char* fromEnvironment = std::getenv("CHASE_ASSETS_DIR");
+    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : CHASE_DEFAULT_ASSETS_DIR;
+}
+
+State& Cache()
+{
+    static State state{.Root = DefaultRoot(), .Objects = {}, .Templates = {}};
+    return state;
+}
+
+std::string FileLabel(std::string_view path) { return std::string(path) + ".json"; }
+
+// "Modes/Default" (a trailing ".json" is dropped); for folders a trailing '/' is dropped and the
+// empty path is the root itself. Null, with a logged error, for paths that leave the root.
+std::optional<std::string> Normalize(std::string_view path, bool folder)
+{
+    std::string normalized(path);
+    if (folder) {
+        while (!normalized.empty() && normalized.back() == '/') {
+            normalized.pop_back();
+        }
+    } else if (normalized.ends_with(".json")) {
+        normalized.resize(normalized.size() - 5);
+    }
+    bool valid = (folder || !normalized.empty()) && normalized.find('\\') == std::string::npos &&
+                 !normalized.starts_with('/');
+    for (std::string_view rest = normalized; valid && !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view segment = rest.substr(0, slash);
+        valid = !segment.empty() && segment != "." && segment != "..";
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
+    }
+    if (!valid) {
+        Log::Error("Assets: '{}' is not an asset path (relative to the assets root, '/'-separated, no '..')", path);
+        return std::nullopt;
+    }
+    return normalized;
+}
+
+// Reads the file at key and makes its object, filling entry (already in the cache).
+void LoadEntry(const std::string& key, CachedObject& entry)
+{
+    Json document;
+    if (!Assets::ReadJson(key, document)) {
+        return;
+    }
+    LoadContext context(FileLabel(key));
+    if (!document.is_object()) {
+        context.Error("expected a JSON object, got {}", detail::Describe(document));
+        return;
+    }
+    auto typeName = document.find("type");
+    if (typeName == document.end()) {
+        entry.NotADataAsset = true;
+        return;
+    }
+    if (!typeName->is_string()) {
+        context.Error("\"type\" must be a registered class name, got {}", detail::Describe(*typeName));
+        return;
+    }
+    const TypeInfo* type = TypeRegistry::Find(typeName->get<std::string>());
+    if (type == nullptr) {
+        context.Error("unknown type '{}'", typeName->get<std::string>());
+        return;
+    }
+    if (type->Kind != TypeKind::Object) {
+        context.Error("'{}' is a component; data assets are plain objects", type->Name);
+        return;
+    }
+    std::shared_ptr<void> object(type->Create(), type->Destroy);
+    context.SetAssetType(type->Name);
+    context.SetAllowObjectReferences(false);
+    entry.Loading = true;
+    detail::ReadFields(type->Fields, object.get(), document, "type", context);
+    entry.Loading = false;
+    entry.Object = std::move(object);
+    entry.Type = type;
+}
+
+} // namespace
+
+void Assets::SetRoot(std::filesystem::path root)
+{
+    Cache().Root = std::move(root);
+    ClearCache();
+}
+
+const std::filesystem::path& Assets::Root() { return Cache().Root; }
+
+std::filesystem::path Assets::FilePath(std::string_view path) { return Root() / FileLabel(path); }
+
+void Assets::ClearCache()
+{
+    State& state = Cache();
+    state.Objects.clear();
+    state.Templates.clear();
+}
+
+bool Assets::ReadJson(std::string_view path, Json& out)
+{
+    const std::filesystem::path file = FilePath(path);
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        Log::Error("{}: asset not found ({})", FileLabel(path), file.string());
+        return false;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    // Parse errors are caught here, at load time; nothing that runs per frame throws.
+    try {
+        out = Json::parse(text.str());
+    } catch (const Json::parse_error& error) {
+        std::string_view message = error.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+        if (const std::size_t tagEnd = message.find("] "); tagEnd != std::string_view::npos) {
+            message.remove_prefix(tagEnd + 2);
+        }
+        Log::Error("{}: malformed JSON: {}", FileLabel(path), message);
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<void> Assets::LoadObject(std::string_view path, std::type_index type, bool quiet)
+{
+    const std::optional<std::string> key = Normalize(path, false);
+    if (!key) {
+        return nullptr;
+    }
+    State& state = Cache();
+    auto cached = state.Objects.find(*key);
+    if (cached == state.Objects.end()) {
+        cached = state.Objects.emplace(*key, CachedObject{}).first;
+        LoadEntry(*key, cached->second);
+    }
+    const CachedObject& entry = cached->second;
+    if (entry.Loading) {
+        Log::Error("{}: the asset refers back to itself through its fields", FileLabel(*key));
+        return nullptr;
+    }
+    if (entry.Object == nullptr) {
+        if (entry.NotADataAsset && !quiet) {
+            Log::Error("{}: not a data asset (it has no \"type\")", FileLabel(*key));
+        }
+        return nullptr;
+    }
+    void* typed = entry.Type->Upcast(entry.Object.get(), type);
+    if (typed == nullptr) {
+        if (!quiet) {
+            Log::Error("{}: holds a '{}', not a '{}'", FileLabel(*key), entry.Type->Name, TypeRegistry::DisplayName(type));
+        }
+        return nullptr;
+    }
+    // Shares ownership of the whole object while pointing at its `type` part.
+    return std::shared_ptr<void>(entry.Object, typed);
+}
+
+std::shared_ptr<Template> Assets::LoadTemplate(std::string_view path)
+{
+    const std::optional<std::string> key = Normalize(path, false);
+    if (!key) {
+        return nullptr;
+    }
+    State& state = Cache();
+    if (auto cached = state.Templates.find(*key); cached != state.Templates.end()) {
+        return cached->second;
+    }
+    Json document;
+    if (!ReadJson(*key, document)) {
+        state.Templates.emplace(*key, nullptr);
+        return nullptr;
+    }
+    // Cached before it is read, so that a template nesting itself finds itself still loading.
+    std::shared_ptr<Template> loaded(new Template(*key));
+    state.Templates.emplace(*key, loaded);
+    if (!loaded->Load(document)) {
+        Cache().Templates.insert_or_assign(*key, nullptr);
+        return nullptr;
+    }
+    return loaded;
+}
+
+std::vector<std::string> Assets::List(std::string_view folder)
+{
+    std::vector<std::string> paths;
+    const std::optional<std::string> key = Normalize(folder, true);
+    if (!key) {
+        return paths;
+    }
+    const std::filesystem::path directory = key->empty() ? Root() : Root() / *key;
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        Log::Error("Assets: folder '{}' not found ({})", folder, directory.string());
+        return paths;
+    }
+    for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".json") {
+            continue;
+        }
+        std::string relative = std::filesystem::relative(it->path(), Root(), error).generic_string();
+        relative.resize(relative.size() - 5);
+        paths.push_back(std::move(relative));
+    }
+    if (error) {
+        Log::Error("Assets: folder '{}' could not be listed: {}", folder, error.message());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace engine
