@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/assets/FieldList.h"
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -111,5 +113,14 @@ float AudioSource::RolloffGain(float distance) const
 }
 
 void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Describe(FieldList<AudioSource>& fields)
+{
+    fields.Add("m_Volume", &AudioSource::m_Volume);
+    fields.Add("m_Pitch", &AudioSource::m_Pitch);
+    fields.Add("m_SpatialBlend", &AudioSource::m_SpatialBlend);
+    fields.Add("m_MinDistance", &AudioSource::m_MinDistance);
+    fields.Add("m_MaxDistance", &AudioSource::m_MaxDistance);
+}
 
 } // namespace engine

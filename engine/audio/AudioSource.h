@@ -4,6 +4,9 @@
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 class AudioClip;
 
 // A point in the scene that plays sounds, at its transform's position (followed every frame
@@ -19,6 +22,8 @@ class AudioClip;
 class AudioSource final : public Component {
 public:
     std::string_view TypeName() const override { return "AudioSource"; }
+    // The settings data may give: m_Volume, m_Pitch, m_SpatialBlend, m_MinDistance, m_MaxDistance.
+    static void Describe(FieldList<AudioSource>& fields);
 
     // Plays `clip` once at `volumeScale` (≥ 0) times the source's volume. A null clip, a
     // negative scale or a source that is not active and enabled is logged as an error (once

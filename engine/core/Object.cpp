@@ -8,16 +8,18 @@ namespace {
 std::int32_t g_NextInstanceId = 1;
 }
 
+// The table is never destroyed: objects held by other statics (cached assets, say) may die
+// after it would have, during the program's exit.
 std::vector<Object::Slot>& Object::Slots()
 {
-    static std::vector<Slot> slots;
-    return slots;
+    static auto* slots = new std::vector<Slot>();
+    return *slots;
 }
 
 std::vector<std::uint32_t>& Object::FreeSlots()
 {
-    static std::vector<std::uint32_t> freeSlots;
-    return freeSlots;
+    static auto* freeSlots = new std::vector<std::uint32_t>();
+    return *freeSlots;
 }
 
 Object::Object() : m_InstanceId(g_NextInstanceId++)

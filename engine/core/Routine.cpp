@@ -212,7 +212,9 @@ bool RoutineScheduler::IsReady(const RoutineWait& wait, std::int64_t frame, doub
     case RoutineWait::Kind::NextFrame:
         return true;
     case RoutineWait::Kind::Seconds:
-        return gameTime >= wait.Until;
+        // A microsecond of slack: game time is a sum of frame deltas, and a wait that ends
+        // exactly on a frame must not slip to the next one through rounding.
+        return gameTime + 1e-6 >= wait.Until;
     case RoutineWait::Kind::Until:
         return !wait.Condition || wait.Condition();
     case RoutineWait::Kind::OtherRoutine:
