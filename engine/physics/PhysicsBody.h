@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Pose.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class btCompoundShape;
+class btRigidBody;
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+
+// How AddForce and its relatives act.
+enum class ForceMode {
+    Force,   // newtons, spread over the next step (velocity change = F / m * step)
+    Impulse, // newton-seconds, applied at once (velocity change = J / m)
+};
+
+// A rigid body on its scene object: dynamic (simulated, pushed by contacts and forces) or
+// kinematic (moved only by game code, pushes dynamic bodies, does not react). Its shape is made of
+// the solid colliders that belong to it (see Collider); its centre of mass is their
+// volume-weighted centre. The body's pose is its object's world pose.
+//
+// Moving: SetPosition / SetRotation teleport at once; MovePosition / MoveRotation take effect in
+// the next step (a kinematic body sweeps there with the matching velocity, a dynamic one is set
+// there); moving the transform from game code is a teleport seen at the next step.
+//
+// Settings can change at any time; without a running PhysicsWorld the body is inert (getters
+// read the transform and zero velocities, the rest is ignored).
+class PhysicsBody final : public Component {
+public:
+    PhysicsBody();
+    ~PhysicsBody() override;
+
+    std::string_view TypeName() const override { return "PhysicsBody"; }
+
+    // Kilograms, greater than zero (default 1).
+    float Mass() const { return m_Mass; }
+    void SetMass(float kilograms);
+    bool IsKinematic() const { return m_IsKinematic; }
+    void SetIsKinematic(bool isKinematic);
+    // Whether world gravity pulls the body (default true).
+    bool UseGravity() const { return m_UseGravity; }
+    void SetUseGravity(bool useGravity);
+    // Share of the linear / angular velocity lost per second, 0 to 1 (v *= (1 - drag)^t).
+    // Defaults 0 and 0.05.
+    float Drag() const { return m_Drag; }
+    void SetDrag(float drag);
+    float AngularDrag() const { return m_AngularDrag; }
+    void SetAngularDrag(float drag);
+    // When true the body never turns under contacts, forces or torques (default false).
+    bool FreezeRotation() const { return m_FreezeRotation; }
+    void SetFreezeRotation(bool freeze);
+    // Solver iterations the body asks for (0: the world's count). Bullet's count is world-wide,
+    // so the largest request of any body applies to the whole step.
+    int SolverVelocityIterations() const { return m_SolverVelocityIterations; }
+    void SetSolverVelocityIterations(int iterations);
+
+    // World pose of the body's object as the simulation has it (m).
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    // Teleports the body (and its transform) at once; cancels a pending move.
+    void SetPosition(const Vector3& position);
+    void SetRotation(const Quaternion& rotation);
+    // The pose the body moves to in the next step.
+    void MovePosition(const Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
+
+    // Of the centre of mass (m/s); angular velocity in radians per second about the world axes.
+    // Kinematic bodies report the velocity of their last move; setting it has no effect on them.
+    Vector3 LinearVelocity() const;
+    void SetLinearVelocity(const Vector3& velocity);
+    Vector3 AngularVelocity() const;
+    void SetAngularVelocity(const Vector3& velocity);
+    Vector3 WorldCenterOfMass() const;
+
+    // Forces act on dynamic bodies only. AddForce acts at the centre of mass; AddForceAtPosition
+    // at a world point (m), which also turns the body.
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode = ForceMode::Force);
+    // Newton-metres (Force) or newton-metre-seconds (Impulse), about the world axes.
+    void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+
+    // Bodies at rest for a while stop being simulated until something touches or moves them.
+    bool IsSleeping() const;
+    void WakeUp();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Joint;
+    friend class PhysicsWorld;
+
+    Pose ObjectPose() const;
+    // Pending changes (new colliders and the like) are applied before reading mass properties.
+    btRigidBody* ReadyBody() const;
+
+    float m_Mass = 1.0f;
+    bool m_IsKinematic = false;
+    bool m_UseGravity = true;
+    float m_Drag = 0.0f;
+    float m_AngularDrag = 0.05f;
+    bool m_FreezeRotation = false;
+    int m_SolverVelocityIterations = 0;
+
+    PhysicsWorld* m_World = nullptr;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btRigidBody> m_RigidBody;
+    // Solid colliders in compound-child order, and the triggers that belong to the body.
+    std::vector<Collider*> m_Solids;
+    std::vector<Collider*> m_Triggers;
+    // Centre of mass in the object's frame (rotation only, m): the Bullet body's frame is the
+    // object's pose shifted by it.
+    Vector3 m_CenterOfMass;
+    // Principal moments about the centre of mass for m_Mass (kg m^2).
+    Vector3 m_LocalInertia{0.1f, 0.1f, 0.1f};
+    // The object's world pose when the world last read or wrote the transform.
+    Pose m_SyncedPose;
+    Vector3 m_MoveTarget;
+    Quaternion m_RotateTarget;
+    std::uint64_t m_Sequence = 0;
+    // Bumped whenever the Bullet body's frame moves relative to the object (joints rebuild then).
+    std::uint32_t m_Revision = 0;
+    int m_Depth = 0;
+    int m_SyncedLayer = 0;
+    bool m_HasMoveTarget = false;
+    bool m_HasRotateTarget = false;
+    bool m_MovedThisStep = false;
+    bool m_ShapeDirty = true;
+};
+
+} // namespace engine

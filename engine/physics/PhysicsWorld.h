@@ -1,0 +1,136 @@
+#pragma once
+
+#include "engine/core/Runtime.h"
+#include "engine/math/Pose.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/ContactDispatch.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+
+namespace engine {
+
+class Collider;
+class Joint;
+class PhysicsBody;
+
+// One Bullet world: the bodies, colliders and joints of the scene, stepped once per fixed step of
+// the runtime it was made for. Make it after the runtime and destroy it before the runtime; it
+// adds itself to the runtime's systems and removes itself again. Physics components enabled while
+// it lives join it (those already enabled when it is made are picked up then).
+//
+// One step (SimulateStep, after the components' step hooks):
+//   1. transforms moved by game code since the last step teleport their bodies and colliders;
+//   2. pending component changes are applied (new colliders, changed shapes, joints, layers);
+//   3. pending MovePosition / MoveRotation targets are applied;
+//   4. Bullet advances exactly one step of the given length (no sub-steps, no interpolation);
+//   5. awake dynamic bodies and moved kinematic bodies write their pose to their transforms
+//      (parents before children);
+//   6. contacts that began and triggers entered or left are delivered to the components (see
+//      ContactDispatch).
+// The same scene built in the same order with the same inputs gives the same poses, step by step.
+class PhysicsWorld final : public RuntimeSystem {
+public:
+    explicit PhysicsWorld(Runtime& runtime);
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld() override;
+
+    // The world of the current runtime; null when it has none.
+    static PhysicsWorld* Current();
+
+    // Default (0, -9.81, 0) m/s^2.
+    Vector3 Gravity() const { return m_Gravity; }
+    void SetGravity(const Vector3& gravity);
+
+    // Constraint solver iterations per step (default 10). Bullet has one count for the whole
+    // world: a step uses the largest of this and every body's SolverVelocityIterations.
+    int SolverIterations() const { return m_SolverIterations; }
+    void SetSolverIterations(int iterations);
+
+    // Steps simulated so far.
+    std::int64_t StepCount() const { return m_StepCount; }
+
+    void SimulateStep(float stepSeconds) override;
+
+    // Applies pending component changes now (steps and queries do it themselves).
+    void FlushChanges();
+    // Reads every body's and collider's transform now, teleporting what game code moved.
+    void SyncTransforms();
+
+private:
+    friend class Collider;
+    friend class ContactDispatch;
+    friend class Joint;
+    friend class Physics;
+    friend class PhysicsBody;
+    struct Bullet;
+
+    // The world a physics component joins when it is enabled; without one a warning is logged
+    // (once) and the component stays inert.
+    static PhysicsWorld* ForComponent(const Component& component);
+
+    // Registration, called by the components' enable and disable hooks.
+    void AddBody(PhysicsBody& body);
+    void RemoveBody(PhysicsBody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddJoint(Joint& joint);
+    void RemoveJoint(Joint& joint);
+
+    // Change notices from the components.
+    void MarkAttachmentsDirty();
+    void MarkColliderShapeDirty(Collider& collider);
+    void MarkBodyDirty(PhysicsBody& body);
+    void MarkJointDirty(Joint& joint);
+    void ApplyBodyType(PhysicsBody& body);
+    void ApplyBodySettings(PhysicsBody& body);
+    void TeleportBody(PhysicsBody& body, const Pose& pose);
+
+    // Placement of colliders: a solid collider with a body is a child of the body's compound
+    // shape; a trigger, or a collider without a body, is a collision object of its own.
+    PhysicsBody* FindOwningBody(const Collider& collider) const;
+    void PlaceCollider(Collider& collider);
+    void UnplaceCollider(Collider& collider);
+    void PlaceStandalone(Collider& collider);
+    void RebuildStandaloneShape(Collider& collider);
+    void RebuildBody(PhysicsBody& body);
+    void SetBodyShape(PhysicsBody& body, btCollisionShape& shape);
+    void RebuildJoint(Joint& joint);
+    void DestroyJointConstraint(Joint& joint);
+    void AddBodyObject(PhysicsBody& body);
+    void RemoveBodyObject(PhysicsBody& body);
+    void AddColliderObject(Collider& collider);
+    void RemoveColliderObject(Collider& collider);
+    void Refilter();
+    // Wakes the bodies that touch an object about to be moved, changed or taken away, so that
+    // none stays asleep on something that is no longer there.
+    void WakeTouching(const void* bulletObject);
+
+    // Per-step pose exchange with the transforms.
+    void SyncBody(PhysicsBody& body);
+    void SyncCollider(Collider& collider);
+    void ApplyMoves();
+    void WriteBack();
+    void UpdateSolverIterations();
+
+    Runtime& m_Runtime;
+    std::unique_ptr<Bullet> m_Bullet;
+    ContactDispatch m_Contacts;
+    std::vector<PhysicsBody*> m_Bodies;      // registration order
+    std::vector<PhysicsBody*> m_WriteOrder;  // bodies sorted parents first, for WriteBack
+    std::vector<Collider*> m_Colliders;      // registration order
+    std::vector<Joint*> m_Joints;            // registration order
+    Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
+    int m_SolverIterations = 10;
+    std::int64_t m_StepCount = 0;
+    std::uint32_t m_LayerRevision = 0;
+    std::uint64_t m_NextSequence = 1;
+    bool m_Dirty = false;
+    bool m_AttachmentsDirty = false;
+};
+
+} // namespace engine

@@ -1,0 +1,394 @@
+#include "AllocationCounter.h"
+#include "PhysicsScene.h"
+
+#include "engine/core/Log.h"
+#include "engine/math/MathExpect.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/MeshCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::ForceMode;
+using engine::Physics;
+using engine::PhysicsBody;
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+using engine::test::Near;
+
+class PhysicsSimulationTest : public chase::testing::PhysicsTest {
+protected:
+    // Semi-implicit Euler from rest: after n steps the velocity is g n dt and the drop
+    // g dt^2 n (n + 1) / 2.
+    static float Drop(int steps) { return Gravity * Step * Step * static_cast<float>(steps * (steps + 1)) / 2.0f; }
+};
+
+TEST_F(PhysicsSimulationTest, FallingBallLandsOnTheFloorAndRests)
+{
+    MakeFloor();
+    PhysicsBody* ball = MakeBall("Ball", {0.0f, 3.0f, 0.0f});
+
+    StepTimes(10);
+    EXPECT_NEAR(ball->Position().y, 3.0f - Drop(10), 1e-4f);
+    EXPECT_NEAR(ball->LinearVelocity().y, -Gravity * 10 * Step, 1e-4f);
+
+    StepTimes(140);
+    EXPECT_NEAR(ball->Position().y, 0.5f, 0.01f) << "a 0.5 m ball on a floor whose top is at 0";
+    EXPECT_LT(ball->LinearVelocity().Magnitude(), 0.05f);
+    EXPECT_TRUE(Near(ball->GetTransform().Position(), ball->Position(), 1e-5f)) << "the transform follows";
+}
+
+TEST_F(PhysicsSimulationTest, RuntimeStepsTheWorldWithItsFixedStep)
+{
+    PhysicsBody* ball = MakeBall("Ball", {0.0f, 100.0f, 0.0f});
+    m_Runtime.RunFrames(60); // one second of 1/60 s frames: fifty 0.02 s steps
+    ASSERT_EQ(m_Physics.StepCount(), 50);
+    EXPECT_NEAR(ball->Position().y, 100.0f - Drop(50), 1e-3f);
+}
+
+TEST_F(PhysicsSimulationTest, LayerMatrixDecidesWhetherBodiesMeet)
+{
+    for (const bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignored" : "colliding");
+        Physics::IgnoreLayerCollision(8, 9, ignore);
+        EXPECT_EQ(Physics::GetIgnoreLayerCollision(9, 8), ignore);
+        SceneObject* floor = MakeFloor(9);
+        PhysicsBody* ball = MakeBall("Ball", {0.0f, 1.0f, 0.0f}, 0.5f, 1.0f, 8);
+        StepTimes(50);
+        if (ignore) {
+            EXPECT_LT(ball->Position().y, -1.0f);
+        } else {
+            EXPECT_NEAR(ball->Position().y, 0.5f, 0.01f);
+        }
+        SceneObject::DestroyImmediate(floor);
+        SceneObject::DestroyImmediate(&ball->GetSceneObject());
+    }
+}
+
+TEST_F(PhysicsSimulationTest, MovedTransformTeleportsTheBodyAndSetPositionMovesBoth)
+{
+    MakeFloor();
+    PhysicsBody* ball = MakeBall("Ball", {0.0f, 0.5f, 0.0f});
+    StepTimes(5);
+
+    ball->GetTransform().SetPosition({5.0f, 0.5f, 2.0f});
+    StepTimes(1);
+    EXPECT_TRUE(Near(ball->Position(), {5.0f, 0.5f, 2.0f}, 0.01f));
+
+    ball->SetPosition({-3.0f, 0.5f, 0.0f});
+    EXPECT_TRUE(Near(ball->Position(), {-3.0f, 0.5f, 0.0f}, 1e-5f)) << "at once";
+    EXPECT_TRUE(Near(ball->GetTransform().Position(), {-3.0f, 0.5f, 0.0f}, 1e-5f));
+}
+
+TEST_F(PhysicsSimulationTest, KinematicMovePositionPushesADynamicBody)
+{
+    MakeFloor();
+    SceneObject* crate = Make("Crate", {0.0f, 0.5f, 0.0f});
+    crate->AddComponent<PhysicsBody>();
+    AddBox(*crate, {1.0f, 1.0f, 1.0f});
+    SceneObject* pusherObject = Make("Pusher", {-1.5f, 0.5f, 0.0f});
+    auto* pusher = pusherObject->AddComponent<PhysicsBody>();
+    pusher->SetIsKinematic(true);
+    AddBox(*pusherObject, {1.0f, 1.0f, 1.0f});
+
+    // 1 m/s for 2 s: the pusher's front face goes from -1 to 1, the crate's back face starts at -0.5.
+    for (int i = 1; i <= 100; ++i) {
+        pusher->MovePosition({-1.5f + 0.02f * static_cast<float>(i), 0.5f, 0.0f});
+        StepTimes(1);
+    }
+    EXPECT_TRUE(Near(pusher->Position(), {0.5f, 0.5f, 0.0f}, 1e-4f)) << "a kinematic body goes exactly where told";
+    EXPECT_TRUE(Near(pusherObject->GetTransform().Position(), {0.5f, 0.5f, 0.0f}, 1e-4f));
+    EXPECT_TRUE(Near(pusher->LinearVelocity(), {1.0f, 0.0f, 0.0f}, 1e-3f)) << "the velocity of its last move";
+    const Vector3 cratePosition = crate->GetTransform().Position();
+    EXPECT_GT(cratePosition.x, 1.45f) << "pushed ahead of the pusher's face at 1.0";
+    EXPECT_LT(cratePosition.x, 1.7f) << "pushed, not thrown";
+    EXPECT_NEAR(cratePosition.y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsSimulationTest, KinematicBodyFallsOnceSwitchedToDynamic)
+{
+    PhysicsBody* ball = MakeBall("Ball", {0.0f, 5.0f, 0.0f});
+    ball->SetIsKinematic(true);
+    StepTimes(10);
+    EXPECT_EQ(ball->Position().y, 5.0f) << "kinematic: gravity does not move it";
+
+    ball->SetIsKinematic(false);
+    StepTimes(10);
+    EXPECT_NEAR(ball->Position().y, 5.0f - Drop(10), 1e-4f);
+}
+
+TEST_F(PhysicsSimulationTest, ForcesChangeVelocitiesByTheirMode)
+{
+    // A 2 kg ball of radius 0.5: moment of inertia 2/5 m r^2 = 0.2 kg m^2.
+    struct Case {
+        std::string Name;
+        ForceMode Mode;
+        Vector3 Point; // relative to the centre
+        int Steps;     // before the velocities are read
+        Vector3 Velocity;
+        Vector3 AngularVelocity;
+    };
+    const Vector3 force{4.0f, 0.0f, 0.0f};
+    const Vector3 top{0.0f, 0.5f, 0.0f};
+    const std::vector<Case> cases{
+        // v = J / m at once.
+        {"impulse at the centre", ForceMode::Impulse, Vector3::Zero(), 0, {2.0f, 0.0f, 0.0f}, Vector3::Zero()},
+        // w = (r x J) / I = (0, 0, -2) / 0.2.
+        {"impulse at the top", ForceMode::Impulse, top, 0, {2.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -10.0f}},
+        // v = F / m * dt after the step.
+        {"force at the centre", ForceMode::Force, Vector3::Zero(), 1, {0.04f, 0.0f, 0.0f}, Vector3::Zero()},
+        {"force at the top", ForceMode::Force, top, 1, {0.04f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.2f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PhysicsBody* ball = MakeBall("Ball", {0.0f, 10.0f, 0.0f}, 0.5f, 2.0f);
+        ball->SetUseGravity(false);
+        ball->SetAngularDrag(0.0f);
+        ball->AddForceAtPosition(force, ball->Position() + c.Point, c.Mode);
+        StepTimes(c.Steps);
+        EXPECT_TRUE(Near(ball->LinearVelocity(), c.Velocity, 1e-4f));
+        EXPECT_TRUE(Near(ball->AngularVelocity(), c.AngularVelocity, 1e-3f));
+        SceneObject::DestroyImmediate(&ball->GetSceneObject());
+    }
+
+    PhysicsBody* held = MakeBall("Held", {0.0f, 10.0f, 0.0f});
+    held->SetIsKinematic(true);
+    held->AddForceAtPosition(force, held->Position() + top, ForceMode::Impulse);
+    StepTimes(1);
+    EXPECT_EQ(held->LinearVelocity(), Vector3::Zero()) << "kinematic bodies ignore forces";
+    EXPECT_EQ(held->Position().x, 0.0f);
+}
+
+TEST_F(PhysicsSimulationTest, CollidersOnChildrenFormOneBodyAroundTheirCentreOfMass)
+{
+    // A 0.5 m ball at x -1 and a 1 m ball at x +1: volumes 1 : 8, centre of mass at 7/9 m.
+    SceneObject* dumbbell = Make("Dumbbell", {0.0f, 5.0f, 0.0f});
+    auto* body = dumbbell->AddComponent<PhysicsBody>();
+    body->SetUseGravity(false);
+    AddSphere(*Make("Small", {-1.0f, 5.0f, 0.0f}, 0, &dumbbell->GetTransform()), 0.5f);
+    SceneObject* large = Make("Large", {1.0f, 5.0f, 0.0f}, 0, &dumbbell->GetTransform());
+    AddSphere(*large, 1.0f);
+    EXPECT_TRUE(Near(body->WorldCenterOfMass(), {7.0f / 9.0f, 5.0f, 0.0f}, 1e-4f));
+    EXPECT_TRUE(Near(body->Position(), {0.0f, 5.0f, 0.0f}, 1e-5f)) << "the body's pose stays its object's";
+
+    body->SetLinearVelocity({1.0f, 0.0f, 0.0f});
+    StepTimes(10);
+    EXPECT_TRUE(Near(dumbbell->GetTransform().Position(), {0.2f, 5.0f, 0.0f}, 1e-4f));
+    EXPECT_TRUE(Near(large->GetTransform().Position(), {1.2f, 5.0f, 0.0f}, 1e-4f));
+
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-0.8f, 10.0f, 0.0f}, Vector3::Down(), hit));
+    EXPECT_EQ(hit.SceneObject->Name(), "Small");
+    EXPECT_EQ(hit.Body, body);
+    EXPECT_NEAR(hit.Distance, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsSimulationTest, JointHoldsABoneToItsMovingParent)
+{
+    // A kinematic hip with a leg hanging from a cone-twist joint 0.3 m above the leg's centre.
+    SceneObject* hips = Make("Hips", {0.0f, 2.0f, 0.0f});
+    auto* hipsBody = hips->AddComponent<PhysicsBody>();
+    hipsBody->SetIsKinematic(true);
+    AddBox(*hips, {0.4f, 0.4f, 0.4f});
+    SceneObject* leg = Make("Leg", {0.0f, 1.4f, 0.0f}, 0, &hips->GetTransform());
+    auto* legBody = leg->AddComponent<PhysicsBody>();
+    legBody->SetDrag(0.5f); // so that the swing after the hip stops dies down
+    legBody->SetAngularDrag(0.5f);
+    auto* capsule = leg->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(0.1f);
+    capsule->SetHeight(0.6f);
+    auto* joint = leg->AddComponent<engine::Joint>();
+    joint->SetConnectedBody(hipsBody);
+    joint->SetAnchor({0.0f, 0.3f, 0.0f});
+    joint->SetAxis(Vector3::Down());
+
+    StepTimes(100);
+    EXPECT_TRUE(joint->IsActive());
+    EXPECT_TRUE(Near(leg->GetTransform().Position(), {0.0f, 1.4f, 0.0f}, 0.02f)) << "held against gravity";
+
+    for (int i = 1; i <= 50; ++i) {
+        hipsBody->MovePosition({0.02f * static_cast<float>(i), 2.0f, 0.0f});
+        StepTimes(1);
+    }
+    StepTimes(150);
+    EXPECT_TRUE(Near(leg->GetTransform().Position(), {1.0f, 1.4f, 0.0f}, 0.05f)) << "dragged along, hanging again";
+
+    joint->SetEnabled(false);
+    StepTimes(30);
+    EXPECT_LT(leg->GetTransform().Position().y, 0.5f) << "let go, it falls";
+}
+
+TEST_F(PhysicsSimulationTest, EachJointTypeAllowsItsOwnMotion)
+{
+    // A 0.2 m cube held to the world 0.5 m above its centre and pushed sideways and forwards at
+    // 1 m/s. A hinge about the z axis lets it swing in the x-y plane only; a cone-twist joint in
+    // both directions; a fixed joint not at all. The anchor keeps its distance in every case.
+    const Vector3 anchor{0.0f, 5.5f, 0.0f};
+    struct Case {
+        engine::JointType Type;
+        bool MovesAlongX;
+        bool MovesAlongZ;
+    };
+    for (const Case& c : {Case{engine::JointType::Fixed, false, false}, Case{engine::JointType::Hinge, true, false},
+                          Case{engine::JointType::ConeTwist, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.Type));
+        SceneObject* cube = Make("Cube", {0.0f, 5.0f, 0.0f});
+        auto* body = cube->AddComponent<PhysicsBody>();
+        AddBox(*cube, {0.2f, 0.2f, 0.2f});
+        auto* joint = cube->AddComponent<engine::Joint>();
+        joint->SetType(c.Type);
+        joint->SetAnchor({0.0f, 0.5f, 0.0f});
+        joint->SetAxis(Vector3::Forward());
+        joint->SetLimits({.Low = -90.0f, .High = 90.0f, .Swing1 = 90.0f, .Swing2 = 90.0f});
+        StepTimes(1);
+        body->SetLinearVelocity({1.0f, 0.0f, 1.0f});
+        StepTimes(10);
+
+        const Vector3 position = cube->GetTransform().Position();
+        EXPECT_NEAR(Vector3::Distance(position, anchor), 0.5f, 0.01f);
+        EXPECT_EQ(std::fabs(position.x) > 0.05f, c.MovesAlongX) << position.x;
+        EXPECT_EQ(std::fabs(position.z) > 0.05f, c.MovesAlongZ) << position.z;
+        SceneObject::DestroyImmediate(cube);
+    }
+}
+
+TEST_F(PhysicsSimulationTest, SteppingAllocatesNothingOnceWarm)
+{
+    // Balls dropped on a floor through a trigger, pushed by a kinematic ball and one of them by a
+    // force: contacts begin, rest and end, triggers are entered and left.
+    MakeFloor();
+    SceneObject* zone = Make("Zone", {0.0f, 0.5f, 0.0f});
+    AddBox(*zone, {4.0f, 1.0f, 4.0f})->SetIsTrigger(true);
+    std::vector<PhysicsBody*> balls;
+    for (int i = 0; i < 4; ++i) {
+        balls.push_back(MakeBall("Ball" + std::to_string(i), Vector3::Zero()));
+    }
+    PhysicsBody* mover = MakeBall("Mover", Vector3::Zero());
+    mover->SetIsKinematic(true);
+    auto play = [&] {
+        for (int i = 0; i < 4; ++i) {
+            balls[static_cast<std::size_t>(i)]->SetPosition({0.3f * static_cast<float>(i), 1.0f + static_cast<float>(i), 0.0f});
+            balls[static_cast<std::size_t>(i)]->SetLinearVelocity(Vector3::Zero());
+            balls[static_cast<std::size_t>(i)]->SetAngularVelocity(Vector3::Zero());
+        }
+        mover->SetPosition({-3.0f, 0.5f, 0.3f});
+        for (int i = 0; i < 300; ++i) {
+            mover->MovePosition({-3.0f + 0.02f * static_cast<float>(i), 0.5f, 0.3f});
+            balls[0]->AddForce({0.0f, 1.0f, 0.0f});
+            StepTimes(1);
+        }
+    };
+    play(); // Bullet's pools grow to what the scene needs
+    const std::uint64_t before = chase::testing::AllocationCount();
+    play();
+    EXPECT_EQ(chase::testing::AllocationCount() - before, 0u);
+}
+
+TEST_F(PhysicsSimulationTest, MisuseIsLoggedAndIgnored)
+{
+    engine::LogCapture log;
+    PhysicsBody* ball = MakeBall("Ball", {0.0f, 5.0f, 0.0f});
+    auto* sphere = ball->GetSceneObject().GetComponent<engine::SphereCollider>();
+    sphere->SetRadius(0.0f);
+    ball->SetMass(-1.0f);
+    ball->SetDrag(2.0f);
+    auto* box = AddBox(*Make("Box", Vector3::Zero()), {1.0f, 1.0f, 1.0f});
+    box->SetSize({0.0f, 1.0f, 1.0f});
+    auto* mesh = Make("Mesh", Vector3::Zero())->AddComponent<engine::MeshCollider>();
+    const std::array<Vector3, 3> corners{Vector3{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    const std::array<std::uint32_t, 4> notTriangles{0, 1, 2, 0};
+    const std::array<std::uint32_t, 3> pastTheEnd{0, 1, 3};
+    mesh->SetMesh(corners, notTriangles);
+    mesh->SetMesh(corners, pastTheEnd);
+    Make("Loose", Vector3::Zero())->AddComponent<engine::Joint>();
+    Physics::IgnoreLayerCollision(0, 32);
+    StepTimes(1);
+
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 8u);
+    EXPECT_EQ(sphere->Radius(), 0.5f);
+    EXPECT_EQ(ball->Mass(), 1.0f);
+    EXPECT_EQ(ball->Drag(), 0.0f);
+    EXPECT_EQ(box->Size(), Vector3::One());
+    EXPECT_EQ(mesh->TriangleCount(), 0);
+}
+
+TEST(PhysicsWorldLifetime, ComponentsEnabledBeforeTheWorldJoinItAndOutliveIt)
+{
+    engine::Runtime runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->GetTransform().SetPosition({0.0f, -0.5f, 0.0f});
+    floor->AddComponent<engine::BoxCollider>()->SetSize({20.0f, 1.0f, 20.0f});
+    SceneObject* ball = SceneObject::Create("Ball");
+    ball->GetTransform().SetPosition({0.0f, 2.0f, 0.0f});
+    auto* body = ball->AddComponent<PhysicsBody>();
+    ball->AddComponent<engine::SphereCollider>();
+    {
+        engine::PhysicsWorld world{runtime};
+        for (int i = 0; i < 100; ++i) {
+            world.SimulateStep(0.02f);
+        }
+        EXPECT_NEAR(body->Position().y, 0.5f, 0.01f);
+        EXPECT_EQ(engine::PhysicsWorld::Current(), &world);
+    }
+    EXPECT_EQ(engine::PhysicsWorld::Current(), nullptr);
+    ball->GetTransform().SetPosition({1.0f, 2.0f, 0.0f});
+    EXPECT_EQ(body->Position(), (Vector3{1.0f, 2.0f, 0.0f})) << "without a world the body reads its transform";
+    SceneObject::DestroyImmediate(ball); // after the world: nothing left to unregister from
+}
+
+// Builds the same small pile twice, each time in a fresh runtime and world, and records every
+// body's pose after every step.
+std::vector<engine::Pose> RunPile(int steps)
+{
+    engine::Runtime runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::PhysicsWorld world{runtime};
+    SceneObject* floor = SceneObject::Create("Floor");
+    floor->GetTransform().SetPosition({0.0f, -0.5f, 0.0f});
+    floor->AddComponent<engine::BoxCollider>()->SetSize({20.0f, 1.0f, 20.0f});
+    std::vector<PhysicsBody*> bodies;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* object = SceneObject::Create("Piece" + std::to_string(i));
+        const float offset = 0.13f * static_cast<float>(i % 3);
+        object->GetTransform().SetPosition({offset, 0.6f + 1.1f * static_cast<float>(i), -offset});
+        object->GetTransform().SetEulerAngles({10.0f * static_cast<float>(i), 0.0f, 5.0f});
+        bodies.push_back(object->AddComponent<PhysicsBody>());
+        if (i % 2 == 0) {
+            object->AddComponent<engine::BoxCollider>();
+        } else {
+            object->AddComponent<engine::SphereCollider>();
+        }
+    }
+    std::vector<engine::Pose> poses;
+    for (int step = 0; step < steps; ++step) {
+        if (step == 40) {
+            bodies[0]->AddForceAtPosition({3.0f, 0.0f, 1.0f}, bodies[0]->Position() + Vector3::Up(), ForceMode::Impulse);
+        }
+        world.SimulateStep(0.02f);
+        for (const PhysicsBody* body : bodies) {
+            poses.push_back({body->Position(), body->Rotation()});
+        }
+    }
+    return poses;
+}
+
+TEST(PhysicsDeterminism, SameSceneAndInputsGiveTheSamePosesStepByStep)
+{
+    const std::vector<engine::Pose> first = RunPile(200);
+    const std::vector<engine::Pose> second = RunPile(200);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i], second[i]) << "pose " << i << " (step " << i / 6 << ")";
+    }
+    EXPECT_GT(Vector3::Distance(first.front().Position, first.back().Position), 0.5f) << "the pile did move";
+}
+
+} // namespace
