@@ -1,0 +1,28 @@
+#pragma once
+
+namespace engine {
+
+// What a node of a behaviour tree reports for one tick.
+enum class TaskStatus {
+    // Done, and it worked: a sequence goes on to its next child.
+    Success,
+    // Done, and it did not: a selector goes on to its next child.
+    Failure,
+    // Not done yet: the node is ticked again in the next frame, without being started again.
+    Running,
+};
+
+constexpr const char* TaskStatusName(TaskStatus status)
+{
+    switch (status) {
+    case TaskStatus::Success:
+        return "Success";
+    case TaskStatus::Failure:
+        return "Failure";
+    case TaskStatus::Running:
+        return "Running";
+    }
+    return "?";
+}
+
+} // namespace engine
