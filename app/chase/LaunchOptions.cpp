@@ -19,6 +19,16 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     std::string dataDirectory;
     CLI::Option* dataOption = app.add_option("--data-dir", dataDirectory, "Folder of the settings store");
     app.add_flag("--verbose,-v", options.Verbose, "Also print info lines");
+    std::string assetsDirectory;
+    CLI::Option* assetsOption = app.add_option("--assets", assetsDirectory, "Folder of the game's data");
+    std::string side;
+    CLI::Option* sideOption = app.add_option("--side", side, "Play headless matches as this side")
+                                  ->check(CLI::IsMember({"survivor", "enemy"}));
+    app.add_option("--matches", options.Matches, "Headless matches to play, one after another")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--revives", options.Revives, "Revives or extra times to accept per match")
+        ->check(CLI::Range(0, 1000));
+    app.add_option("--trace", options.TracePath, "Write one JSON line per match event to this file");
 
     try {
         app.parse(argc, argv);
@@ -33,6 +43,13 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     }
     if (*dataOption) {
         options.DataDirectory = dataDirectory;
+    }
+    if (*assetsOption) {
+        options.AssetsDirectory = assetsDirectory;
+    }
+    if (*sideOption) {
+        options.PlayAsEnemy = side == "enemy";
+        options.Headless = true; // matches are played by the director, without a window
     }
     return {options, 0};
 }

@@ -20,6 +20,15 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> DataDirectory;
     // Print info lines to stderr too (warnings and errors always are).
     bool Verbose = false;
+    // Where the game's data lives; none means the installed (source tree's) assets folder.
+    std::optional<std::filesystem::path> AssetsDirectory;
+
+    // Headless matches: the side the local player plays, once given.
+    std::optional<bool> PlayAsEnemy;
+    int Matches = 1;
+    // Revives or extra times accepted per match before a finish window is closed.
+    int Revives = 0;
+    std::string TracePath;
 };
 
 struct ParseResult {

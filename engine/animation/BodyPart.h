@@ -3,7 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
 // Header only: the colour type is shared with the renderer; nothing here links to it.
-#include "engine/render/Color.h"
+#include "engine/math/Color.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/animation/BodyPart.h"
-#include "engine/render/Color.h"
+#include "engine/math/Color.h"
 #include "engine/animation/HumanBone.h"
 #include "engine/core/Callback.h"
 

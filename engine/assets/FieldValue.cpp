@@ -154,6 +154,25 @@ bool ReadVector3(const Json& value, Vector3& out, LoadContext& context)
     return true;
 }
 
+bool ReadColor(const Json& value, Color& out, LoadContext& context)
+{
+    const bool rightShape = value.is_array() && (value.size() == 3 || value.size() == 4);
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    bool valid = rightShape;
+    for (std::size_t i = 0; valid && i < value.size(); ++i) {
+        valid = value[i].is_number() && value[i].get<double>() >= 0.0 && value[i].get<double>() <= 1.0;
+        if (valid) {
+            channels[i] = value[i].get<float>();
+        }
+    }
+    if (!valid) {
+        context.Error("expected a colour [r, g, b] or [r, g, b, a] with channels from 0 to 1, got {}", Describe(value));
+        return false;
+    }
+    out = Color(channels[0], channels[1], channels[2], channels[3]);
+    return true;
+}
+
 bool ReadQuaternion(const Json& value, Quaternion& out, LoadContext& context)
 {
     float components[4];

@@ -5,6 +5,7 @@
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -55,6 +56,7 @@ bool ReadString(const Json& value, std::string& out, LoadContext& context);
 bool ReadVector2(const Json& value, Vector2& out, LoadContext& context);
 bool ReadVector3(const Json& value, Vector3& out, LoadContext& context);
 bool ReadQuaternion(const Json& value, Quaternion& out, LoadContext& context);
+bool ReadColor(const Json& value, Color& out, LoadContext& context);
 bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::int64_t max, std::int64_t& out,
               LoadContext& context);
 bool ExpectArray(const Json& value, LoadContext& context);
@@ -194,6 +196,13 @@ struct FieldValue<Vector3> {
     {
         return detail::ReadVector3(value, out, context);
     }
+};
+
+// A colour is [r, g, b] or [r, g, b, a], each 0..1 (alpha 1 when left out).
+template <>
+struct FieldValue<Color> {
+    static constexpr bool HasReferences = false;
+    static bool Read(const Json& value, Color& out, LoadContext& context) { return detail::ReadColor(value, out, context); }
 };
 
 template <>

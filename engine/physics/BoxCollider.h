@@ -6,9 +6,15 @@
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 // An axis-aligned box in the object's local frame, of Size around Center.
 class BoxCollider final : public Collider {
 public:
+    // The settings data may give (see PhysicsTypes.cpp).
+    static void Describe(FieldList<BoxCollider>& fields);
+
     std::string_view TypeName() const override { return "BoxCollider"; }
 
     // In the object's local frame (m).

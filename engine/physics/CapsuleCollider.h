@@ -6,12 +6,18 @@
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 // A capsule around Center: a cylinder along Direction capped by two half spheres. Height is the
 // whole length, caps included; a height below twice the radius gives a sphere. The radius scales
 // with the larger of the two cross axes of the object's world scale, the height with the axis
 // along Direction.
 class CapsuleCollider final : public Collider {
 public:
+    // The settings data may give (see PhysicsTypes.cpp).
+    static void Describe(FieldList<CapsuleCollider>& fields);
+
     enum class Axis { X, Y, Z };
 
     std::string_view TypeName() const override { return "CapsuleCollider"; }

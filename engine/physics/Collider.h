@@ -12,6 +12,9 @@ class btCollisionShape;
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 class PhysicsBody;
 class PhysicsWorld;
 
@@ -25,6 +28,9 @@ class PhysicsWorld;
 // next step or query. Disabling a collider takes it out of the world at once.
 class Collider : public Component {
 public:
+    // The settings data may give (see PhysicsTypes.cpp).
+    static void Describe(FieldList<Collider>& fields);
+
     ~Collider() override;
 
     bool IsTrigger() const { return m_IsTrigger; }

@@ -15,6 +15,9 @@ class btRigidBody;
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 class Collider;
 class PhysicsWorld;
 
@@ -37,6 +40,9 @@ enum class ForceMode {
 // read the transform and zero velocities, the rest is ignored).
 class PhysicsBody final : public Component {
 public:
+    // The settings data may give (see PhysicsTypes.cpp).
+    static void Describe(FieldList<PhysicsBody>& fields);
+
     PhysicsBody();
     ~PhysicsBody() override;
 

@@ -6,9 +6,15 @@
 
 namespace engine {
 
+template <typename T>
+class FieldList;
+
 // A sphere around Center. Scaled by the largest absolute axis of the object's world scale.
 class SphereCollider final : public Collider {
 public:
+    // The settings data may give (see PhysicsTypes.cpp).
+    static void Describe(FieldList<SphereCollider>& fields);
+
     std::string_view TypeName() const override { return "SphereCollider"; }
 
     // In the object's local frame (m).

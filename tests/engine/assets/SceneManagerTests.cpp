@@ -138,15 +138,4 @@ TEST_F(SceneManagerTest, ABrokenSceneOrAnIndexOutsideTheListKeepsTheCurrentScene
     EXPECT_THAT(m_Unloaded, ElementsAre(""));
 }
 
-TEST_F(SceneManagerTest, TheGamesOwnLaunchAndMenuScenesLoad)
-{
-    engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets");
-    const LogCapture log;
-    EXPECT_EQ(SceneManager::SceneCount(), 2);
-    EXPECT_TRUE(SceneManager::LoadScene(0));
-    EXPECT_TRUE(SceneManager::LoadScene(1));
-    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
-    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
-}
-
 } // namespace

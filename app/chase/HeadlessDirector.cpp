@@ -1,0 +1,189 @@
+#include "app/chase/HeadlessDirector.h"
+
+#include "src/characters/BaseCharacter.h"
+#include "src/core/EventHandler.h"
+#include "src/game/DefaultMode.h"
+#include "src/game/Events.h"
+#include "src/game/GameManager.h"
+#include "src/game/GameMatch.h"
+#include "src/network/NetworkActor.h"
+#include "src/network/NetworkManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+
+#include <cmath>
+
+namespace chase {
+
+namespace {
+
+using engine::Callback;
+
+nlohmann::json ToJson(const engine::Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+// Seconds rounded to the millisecond, so that summaries read 63.0 rather than 62.99999.
+double Seconds(double value) { return std::round(value * 1000.0) / 1000.0; }
+
+} // namespace
+
+void HeadlessDirector::Configure(const Settings& settings)
+{
+    m_Settings = settings;
+    if (!settings.TracePath.empty()) {
+        m_Trace = std::fopen(settings.TracePath.c_str(), "w");
+        if (m_Trace == nullptr) {
+            engine::Log::Error("Headless: cannot write the trace file '{}'", settings.TracePath);
+        }
+    }
+}
+
+void HeadlessDirector::OnCreate()
+{
+    EventHandler::Subscribe(Events::OnMatchWillStart, Callback<void()>::Bind<&HeadlessDirector::OnMatchWillStart>(this));
+    EventHandler::Subscribe(Events::OnMatchStarted, Callback<void()>::Bind<&HeadlessDirector::OnMatchStarted>(this));
+    EventHandler::Subscribe(Events::OnMatchPaused, Callback<void(bool)>::Bind<&HeadlessDirector::OnMatchPaused>(this));
+    EventHandler::Subscribe(Events::OnGameFinished,
+                            Callback<void(GameFinish)>::Bind<&HeadlessDirector::OnGameFinished>(this));
+    EventHandler::Subscribe(Events::OnMatchEnded, Callback<void()>::Bind<&HeadlessDirector::OnMatchEnded>(this));
+}
+
+void HeadlessDirector::OnDestroy()
+{
+    EventHandler::Unsubscribe(Events::OnMatchWillStart,
+                              Callback<void()>::Bind<&HeadlessDirector::OnMatchWillStart>(this));
+    EventHandler::Unsubscribe(Events::OnMatchStarted, Callback<void()>::Bind<&HeadlessDirector::OnMatchStarted>(this));
+    EventHandler::Unsubscribe(Events::OnMatchPaused,
+                              Callback<void(bool)>::Bind<&HeadlessDirector::OnMatchPaused>(this));
+    EventHandler::Unsubscribe(Events::OnGameFinished,
+                              Callback<void(GameFinish)>::Bind<&HeadlessDirector::OnGameFinished>(this));
+    EventHandler::Unsubscribe(Events::OnMatchEnded, Callback<void()>::Bind<&HeadlessDirector::OnMatchEnded>(this));
+    if (NetworkManager* network = NetworkManager::Instance()) {
+        network->CharacterSpawned.RemoveListener(
+            Callback<void(int, const NetworkActor&, BaseCharacter*)>::Bind<&HeadlessDirector::OnCharacterSpawned>(this));
+    }
+    if (m_Trace != nullptr) {
+        std::fclose(m_Trace);
+        m_Trace = nullptr;
+    }
+}
+
+void HeadlessDirector::OnUpdate()
+{
+    // Decisions are carried out in the frame after the news, as a player's press would be.
+    const Pending pending = m_Pending;
+    m_Pending = Pending::None;
+    GameManager* manager = GameManager::Instance();
+    switch (pending) {
+    case Pending::None:
+        break;
+    case Pending::StartGame:
+        if (manager == nullptr) {
+            engine::Log::Error("Headless: the scene has no game manager; nothing to play");
+            m_Finished = true;
+            engine::Runtime::Current()->RequestQuit();
+            return;
+        }
+        ++m_MatchesStarted;
+        m_RevivesLeft = m_Settings.Revives;
+        m_LastFinish.reset();
+        m_Deaths = nlohmann::json::array();
+        m_GameStartTime = engine::Time::GameTimeExact();
+        manager->StartGame(m_Settings.PlayAsEnemy);
+        break;
+    case Pending::Revive: {
+        DefaultMode* mode = nullptr;
+        if (manager != nullptr && manager->CurrentMatch() != nullptr && manager->CurrentMatch()->TryGetMode(mode)) {
+            mode->RevivePlayer();
+        }
+        break;
+    }
+    case Pending::Close:
+        if (manager != nullptr) {
+            if (m_LastFinish == GameFinish::Win) {
+                manager->OnPlayerWin();
+            } else {
+                manager->OnPlayerLose();
+            }
+        }
+        break;
+    }
+}
+
+void HeadlessDirector::Trace(nlohmann::json line)
+{
+    if (m_Trace == nullptr) {
+        return;
+    }
+    line["frame"] = engine::Time::FrameCount();
+    line["time"] = Seconds(engine::Time::GameTimeExact());
+    const std::string text = line.dump();
+    std::fprintf(m_Trace, "%s\n", text.c_str());
+}
+
+void HeadlessDirector::OnMatchWillStart()
+{
+    if (NetworkManager* network = NetworkManager::Instance()) {
+        const auto listener =
+            Callback<void(int, const NetworkActor&, BaseCharacter*)>::Bind<&HeadlessDirector::OnCharacterSpawned>(this);
+        if (!network->CharacterSpawned.HasListener(listener)) {
+            network->CharacterSpawned.AddListener(listener);
+        }
+    }
+    Trace({{"event", "OnMatchWillStart"}});
+}
+
+void HeadlessDirector::OnMatchStarted() { Trace({{"event", "OnMatchStarted"}}); }
+
+void HeadlessDirector::OnMatchPaused(bool isPause) { Trace({{"event", "OnMatchPaused"}, {"isPause", isPause}}); }
+
+void HeadlessDirector::OnGameFinished(GameFinish type)
+{
+    Trace({{"event", "OnGameFinished"}, {"type", std::string(GameFinishName(type))}});
+    m_LastFinish = type;
+    m_LastFinishTime = engine::Time::GameTimeExact();
+    if (type != GameFinish::Win && m_RevivesLeft > 0) {
+        --m_RevivesLeft;
+        m_Pending = Pending::Revive;
+    } else {
+        m_Pending = Pending::Close;
+    }
+}
+
+void HeadlessDirector::OnMatchEnded()
+{
+    Trace({{"event", "OnMatchEnded"}});
+    FinishMatch();
+}
+
+void HeadlessDirector::OnCharacterSpawned(int index, const NetworkActor& actor, BaseCharacter* character)
+{
+    Trace({{"event", "spawn"},
+           {"index", index},
+           {"actor", actor.ActorId},
+           {"bot", actor.IsBot},
+           {"enemy", actor.IsEnemy},
+           {"position", ToJson(character->GetTransform().Position())}});
+}
+
+void HeadlessDirector::FinishMatch()
+{
+    nlohmann::json match;
+    match["side"] = m_Settings.PlayAsEnemy ? "enemy" : "survivor";
+    match["outcome"] = m_LastFinish ? nlohmann::json(std::string(GameFinishName(*m_LastFinish))) : nlohmann::json();
+    match["finish_time"] = m_LastFinish ? nlohmann::json(Seconds(m_LastFinishTime - m_GameStartTime)) : nlohmann::json();
+    match["deaths"] = m_Deaths;
+    m_Matches.push_back(std::move(match));
+
+    if (m_MatchesStarted < m_Settings.Matches) {
+        m_Pending = Pending::StartGame;
+    } else {
+        m_Finished = true;
+        engine::Runtime::Current()->RequestQuit();
+    }
+}
+
+nlohmann::json HeadlessDirector::Summary() const { return {{"matches", m_Matches}}; }
+
+} // namespace chase

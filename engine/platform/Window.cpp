@@ -1,0 +1,220 @@
+#include "engine/platform/Window.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__SANITIZE_ADDRESS__)
+#define CHASE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHASE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#endif
+
+#if defined(CHASE_ADDRESS_SANITIZER)
+#include <dlfcn.h>
+
+#include <climits>
+#include <string>
+
+// Sanitizer builds only: libdbus, which SDL's X11 video uses, keeps a buffer for the life of the
+// process that LeakSanitizer cannot see the owner of.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+namespace engine {
+
+namespace {
+
+// Sanitizer builds only: SDL unloads Mesa when video stops, and LeakSanitizer then reports the
+// driver's still-referenced memory as leaks in an unknown module. Keeping Mesa's libraries mapped
+// until the process exits lets it see that memory for what it is.
+void KeepGraphicsDriversLoaded()
+{
+#if defined(CHASE_ADDRESS_SANITIZER)
+    static bool kept = false;
+    if (kept) {
+        return;
+    }
+    kept = true;
+    for (const char* vendor : {"libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
+        void* library = dlopen(vendor, RTLD_NOW | RTLD_NODELETE);
+        char origin[PATH_MAX] = {};
+        if (library != nullptr && dlinfo(library, RTLD_DI_ORIGIN, origin) == 0) {
+            // Debian's Mesa drivers are one file under several names; keeping one keeps them all.
+            dlopen((std::string(origin) + "/dri/swrast_dri.so").c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
+    }
+#endif
+}
+
+constexpr Uint32 Subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+
+void SetContextAttributes(bool gles)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+} // namespace
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowSettings& settings)
+{
+    if (IsOpen()) {
+        Log::Error("Window.Open: the window is open already");
+        return false;
+    }
+    if (settings.Width <= 0 || settings.Height <= 0) {
+        Log::Error("Window.Open: the size must be positive, not {} x {}", settings.Width, settings.Height);
+        return false;
+    }
+    // Touches come as fingers; SDL's mouse copies of them would double every tap.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    KeepGraphicsDriversLoaded();
+    if (SDL_InitSubSystem(Subsystems) != 0) {
+        Log::Error("Window.Open: SDL cannot start its video ({})", SDL_GetError());
+        return false;
+    }
+    m_StartedSdl = true;
+
+#if defined(__ANDROID__)
+    const bool opened = CreateWindowAndContext(settings, true);
+#else
+    const bool opened = CreateWindowAndContext(settings, false) || CreateWindowAndContext(settings, true);
+#endif
+    if (!opened) {
+        Log::Error("Window.Open: no OpenGL 3.3 or OpenGL ES 3.0 context with the \"{}\" video driver ({})",
+                   SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "none", SDL_GetError());
+        Close();
+        return false;
+    }
+    SetSwapInterval(0);
+    int width = 0;
+    int height = 0;
+    DrawableSize(width, height);
+    Log::Info("Window: {} x {} points, {} x {} pixels, driver \"{}\"", Size().x, Size().y, width, height,
+              SDL_GetCurrentVideoDriver());
+    return true;
+}
+
+bool Window::CreateWindowAndContext(const WindowSettings& settings, bool gles)
+{
+    SetContextAttributes(gles);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= settings.Resizable ? SDL_WINDOW_RESIZABLE : 0;
+    flags |= settings.HighDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+    flags |= settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    m_Window = SDL_CreateWindow(settings.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.Width,
+                                settings.Height, flags);
+    if (m_Window == nullptr) {
+        return false;
+    }
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (m_Context == nullptr) {
+        SDL_DestroyWindow(m_Window);
+        m_Window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+    m_Gles = gles;
+    return true;
+}
+
+void Window::Close()
+{
+    if (m_Context != nullptr) {
+        SDL_GL_MakeCurrent(m_Window, nullptr);
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+    }
+    if (m_Window != nullptr) {
+        SDL_DestroyWindow(m_Window);
+        m_Window = nullptr;
+    }
+    if (m_StartedSdl) {
+        SDL_QuitSubSystem(Subsystems);
+        m_StartedSdl = false;
+    }
+}
+
+Vector2 Window::Size() const
+{
+    if (m_Window == nullptr) {
+        return {};
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(m_Window, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+void Window::DrawableSize(int& width, int& height) const
+{
+    width = 0;
+    height = 0;
+    if (m_Window != nullptr) {
+        SDL_GL_GetDrawableSize(m_Window, &width, &height);
+    }
+}
+
+float Window::PixelsPerPoint() const
+{
+    int width = 0;
+    int height = 0;
+    DrawableSize(width, height);
+    const Vector2 points = Size();
+    return points.x > 0.0f && width > 0 ? static_cast<float>(width) / points.x : 1.0f;
+}
+
+bool Window::Fullscreen() const
+{
+    return m_Window != nullptr && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::SetFullscreen(bool fullscreen)
+{
+    if (m_Window == nullptr || fullscreen == Fullscreen()) {
+        return;
+    }
+    if (SDL_SetWindowFullscreen(m_Window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("Window: full screen cannot be {} ({})", fullscreen ? "entered" : "left", SDL_GetError());
+    }
+}
+
+void Window::SetSwapInterval(int interval)
+{
+    m_SwapInterval = interval;
+    if (m_Context != nullptr && SDL_GL_SetSwapInterval(interval) != 0) {
+        // Offscreen and some virtual drivers have no vertical sync; frames are then not paced by it.
+        Log::Info("Window: swap interval {} is not available ({})", interval, SDL_GetError());
+    }
+}
+
+void Window::Swap()
+{
+    if (m_Window != nullptr) {
+        SDL_GL_SwapWindow(m_Window);
+    }
+}
+
+void Window::HandleEvent(const SDL_Event& event)
+{
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_F11) {
+        ToggleFullscreen();
+    }
+}
+
+} // namespace engine

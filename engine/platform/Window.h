@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/math/Vector2.h"
+
+#include <SDL_events.h>
+#include <SDL_video.h>
+
+#include <string>
+
+namespace engine {
+
+struct WindowSettings {
+    std::string Title = "Chase";
+    // Size in screen points (pixels on a normal screen; high-DPI screens have more pixels).
+    int Width = 1280;
+    int Height = 720;
+    bool Fullscreen = false;
+    bool Resizable = true;
+    bool HighDpi = true;
+};
+
+// The application window and its OpenGL context: OpenGL 3.3 core on desktop, falling back to
+// OpenGL ES 3.0 where that is all there is (and ES 3.0 on Android). Works under X11, Wayland,
+// Xvfb and SDL's offscreen driver (EGL, no display needed). F11 toggles full screen.
+class Window {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    // Starts SDL's video, events and game-controller subsystems, opens the window and makes its
+    // context current. False with a logged error when there is no video driver with OpenGL.
+    bool Open(const WindowSettings& settings);
+    void Close();
+    bool IsOpen() const { return m_Window != nullptr; }
+    bool IsGles() const { return m_Gles; }
+
+    // Size in points (what mouse and touch positions are measured in).
+    Vector2 Size() const;
+    // Size in framebuffer pixels (what GL draws into).
+    void DrawableSize(int& width, int& height) const;
+    float PixelsPerPoint() const;
+
+    bool Fullscreen() const;
+    void SetFullscreen(bool fullscreen);
+    void ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
+    // 1 waits for the vertical blank at every swap, 0 does not (the default).
+    void SetSwapInterval(int interval);
+    int SwapInterval() const { return m_SwapInterval; }
+    // Shows what was drawn since the last swap.
+    void Swap();
+
+    // Window events this window reacts to itself (F11).
+    void HandleEvent(const SDL_Event& event);
+
+    SDL_Window* Handle() const { return m_Window; }
+    SDL_GLContext Context() const { return m_Context; }
+
+private:
+    bool CreateWindowAndContext(const WindowSettings& settings, bool gles);
+
+    SDL_Window* m_Window = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    bool m_Gles = false;
+    bool m_StartedSdl = false;
+    int m_SwapInterval = 0;
+};
+
+} // namespace engine

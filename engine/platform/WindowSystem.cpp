@@ -1,0 +1,145 @@
+#include "engine/platform/WindowSystem.h"
+
+#include "engine/core/Callback.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
+
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+namespace engine {
+
+namespace {
+
+using EventListener = Callback<void(const SDL_Event&)>;
+
+} // namespace
+
+WindowSystem::WindowSystem(InputSystem& input, UISystem& ui) : m_Input(input), m_Ui(ui) {}
+
+WindowSystem::~WindowSystem() { Close(); }
+
+bool WindowSystem::Open(const WindowSettings& settings, const std::filesystem::path& fontFile)
+{
+    if (IsOpen()) {
+        Log::Error("WindowSystem.Open: the window is open already");
+        return false;
+    }
+    if (!m_Window.Open(settings) || !m_Renderer.Initialize() ||
+        !m_Ui.InitializeGraphics(fontFile, m_Renderer.IsGles())) {
+        Close();
+        return false;
+    }
+    m_ImGuiPlatformReady = ImGui_ImplSDL2_InitForOpenGL(m_Window.Handle(), m_Window.Context());
+    m_Input.Events.AddListener(EventListener::Bind<&WindowSystem::OnEvent>(this));
+    UpdateScreen();
+    return true;
+}
+
+void WindowSystem::Close()
+{
+    m_Input.Events.RemoveListener(EventListener::Bind<&WindowSystem::OnEvent>(this));
+    // Dear ImGui's platform side first, then its GL side and the renderer while the context lives.
+    if (m_ImGuiPlatformReady) {
+        ImGui_ImplSDL2_Shutdown();
+        m_ImGuiPlatformReady = false;
+    }
+    if (m_Window.IsOpen()) {
+        m_Ui.ShutdownGraphics();
+        m_Renderer.Shutdown();
+    }
+    if (Input::MouseCaptured()) {
+        Input::SetMouseCaptured(false);
+    }
+    if (m_Window.IsOpen()) {
+        m_Input.CloseGamepads();
+    }
+    m_Window.Close();
+}
+
+void WindowSystem::OnEvent(const SDL_Event& event)
+{
+    if (m_ImGuiPlatformReady) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
+    m_Window.HandleEvent(event);
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                          event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
+        UpdateScreen();
+    }
+}
+
+void WindowSystem::UpdateScreen()
+{
+    const Vector2 size = m_Window.Size();
+    if (size.x > 0.0f && size.y > 0.0f) {
+        Input::SetScreenSize(size);
+        m_Ui.SetScreen(size, m_Window.PixelsPerPoint());
+    }
+}
+
+void WindowSystem::Render()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    if (Time::VSyncCount() != m_Window.SwapInterval()) {
+        m_Window.SetSwapInterval(Time::VSyncCount());
+    }
+    int width = 0;
+    int height = 0;
+    m_Window.DrawableSize(width, height);
+    const Camera* camera = Camera::Main();
+    m_Renderer.Render(camera, width, height);
+    if (m_ImGuiPlatformReady) {
+        ImGui_ImplSDL2_NewFrame();
+    }
+    m_Ui.Draw(camera);
+    if (m_ScreenshotPath) {
+        m_ScreenshotResult = m_Renderer.WriteScreenshot(*m_ScreenshotPath, width, height);
+        m_ScreenshotPath.reset();
+    }
+    m_Window.Swap();
+}
+
+void WindowSystem::RequestScreenshot(const std::filesystem::path& path)
+{
+    m_ScreenshotPath = path;
+    m_ScreenshotResult.reset();
+}
+
+bool WindowSystem::RunFramesAndScreenshot(Runtime& runtime, int frames, const std::filesystem::path& path)
+{
+    if (!IsOpen()) {
+        Log::Error("WindowSystem.RunFramesAndScreenshot: there is no window to read a screenshot from");
+        return false;
+    }
+    if (frames < 1) {
+        Log::Error("WindowSystem.RunFramesAndScreenshot: at least one frame is needed, not {}", frames);
+        return false;
+    }
+    for (int frame = 1; frame <= frames; ++frame) {
+        if (runtime.QuitRequested()) {
+            Log::Error("WindowSystem.RunFramesAndScreenshot: the game quit after {} of {} frames", frame - 1, frames);
+            m_ScreenshotPath.reset();
+            return false;
+        }
+        if (frame == frames) {
+            RequestScreenshot(path);
+        }
+        runtime.RunFrame();
+    }
+    if (!m_ScreenshotResult) {
+        Log::Error("WindowSystem.RunFramesAndScreenshot: the last frame was not rendered (is the window system "
+                   "added to the runtime?)");
+        m_ScreenshotPath.reset();
+        return false;
+    }
+    return *m_ScreenshotResult;
+}
+
+} // namespace engine

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Color.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/ShaderProgram.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class StaticMeshRenderer;
+
+// How the scene is lit and what is drawn besides the renderers.
+struct RenderSettings {
+    // The direction sunlight travels in (world; any length but zero).
+    Vector3 LightDirection{0.35f, -1.0f, 0.45f};
+    Color LightColor{1.0f, 0.95f, 0.85f};
+    // Ambient light from the sky and from the ground, blended by how much a surface faces up, so
+    // that the sides of shapes in shadow still read apart.
+    Color SkyAmbient{0.42f, 0.47f, 0.55f};
+    Color GroundAmbient{0.22f, 0.20f, 0.18f};
+    // Distance fog towards the camera's background colour, from FogStart to FogEnd (m).
+    bool FogEnabled = true;
+    float FogStart = 60.0f;
+    float FogEnd = 250.0f;
+    // Lines on the ground plane (y = 0) around the camera, GridSpacing (m) apart.
+    bool GridEnabled = false;
+    float GridSpacing = 1.0f;
+    int GridHalfLineCount = 50;
+    Color GridColor{0.3f, 0.3f, 0.3f, 0.6f};
+    // Draw the shapes of DebugDraw.
+    bool DebugShapesEnabled = true;
+};
+
+// Draws the scene with OpenGL 3.3 core / OpenGL ES 3.0: every visible MeshRenderer and
+// StaticMeshRenderer lit by one directional light and a two-colour ambient, then the ground grid
+// and the DebugDraw lines, as seen by a camera.
+//
+// Call order: a GL context is current from Initialize to Shutdown (or the destructor), and every
+// call in between happens with that context current.
+class Renderer {
+public:
+    Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Builds the shaders and the primitive meshes; false with a logged error when the context
+    // cannot run them.
+    bool Initialize();
+    void Shutdown();
+    bool IsInitialized() const { return m_Initialized; }
+    // True when the context is OpenGL ES (the shaders then use the "#version 300 es" header).
+    bool IsGles() const { return m_Gles; }
+
+    RenderSettings& Settings() { return m_Settings; }
+    const RenderSettings& Settings() const { return m_Settings; }
+
+    // Draws one frame into the current framebuffer's viewport of width x height pixels. Without a
+    // camera the viewport is only cleared (to black).
+    void Render(const Camera* camera, int width, int height);
+    // Shapes drawn by the last Render (primitive parts and static meshes).
+    int DrawnLastFrame() const { return m_DrawnLastFrame; }
+
+    // Reads the current framebuffer's width x height pixels (call it after drawing and before
+    // the buffers are swapped) and writes them to a PNG file, top row first. False with a logged
+    // error when the file cannot be written.
+    bool WriteScreenshot(const std::filesystem::path& path, int width, int height) const;
+
+private:
+    struct GpuMesh {
+        unsigned VertexArray = 0;
+        unsigned VertexBuffer = 0;
+        unsigned IndexBuffer = 0;
+        int Count = 0;
+    };
+    struct StaticMeshUpload {
+        WeakHandle<StaticMeshRenderer> Owner;
+        std::uint32_t Version = 0;
+        GpuMesh Mesh;
+    };
+    struct LitUniforms {
+        int Model = -1;
+        int NormalMatrix = -1;
+        int ViewProjection = -1;
+        int Tint = -1;
+        int LightDirection = -1;
+        int LightColor = -1;
+        int SkyAmbient = -1;
+        int GroundAmbient = -1;
+        int CameraPosition = -1;
+        int FogColor = -1;
+        int FogRange = -1;
+    };
+
+    bool BuildShaders();
+    void BuildPrimitives();
+    void DestroyMesh(GpuMesh& mesh);
+    void BeginFrame(const Color& clearColor, int width, int height);
+    void SetFrameUniforms(const Camera& camera, const float* viewProjection);
+    void DrawPrimitives();
+    void DrawStaticMeshes();
+    const GpuMesh& UploadedMesh(StaticMeshRenderer& renderer);
+    void ReleaseOrphanedMeshes();
+    void DrawLines(const Camera& camera, const float* viewProjection);
+    void AppendGrid(const Camera& camera);
+
+    RenderSettings m_Settings;
+    bool m_Initialized = false;
+    bool m_Gles = false;
+    ShaderProgram m_LitShader;
+    ShaderProgram m_LineShader;
+    LitUniforms m_Lit;
+    int m_LineViewProjection = -1;
+    GpuMesh m_Box;
+    GpuMesh m_Sphere;
+    GpuMesh m_Cylinder;
+    std::vector<StaticMeshUpload> m_StaticMeshes;
+    unsigned m_LineArray = 0;
+    unsigned m_LineBuffer = 0;
+    std::size_t m_LineBufferCapacity = 0;
+    std::vector<LineVertex> m_Lines;
+    int m_DrawnLastFrame = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,36 @@
+#include "src/characters/Health.h"
+
+#include "src/core/EventHandler.h"
+#include "src/game/CharacterEvents.h"
+#include "src/network/INetworkCharacter.h"
+#include "src/network/INetworkHealthMonitor.h"
+
+namespace chase {
+
+void Health::OnCreate()
+{
+    m_NetworkCharacter = GetComponent<INetworkCharacter>();
+    m_NetworkHealthMonitor = GetComponent<INetworkHealthMonitor>();
+    m_IsAlive = true;
+}
+
+void Health::Die(const engine::Vector3& position, const engine::Vector3& force)
+{
+    if (!m_IsAlive) {
+        return;
+    }
+    if (m_NetworkCharacter != nullptr && m_NetworkCharacter->IsServer() && m_NetworkHealthMonitor != nullptr) {
+        m_NetworkHealthMonitor->Die(position, force);
+    }
+    m_IsAlive = false;
+    m_OnDeathEvent.Invoke(position, force);
+    EventHandler::Execute(&GetSceneObject(), CharacterEvents::OnCharacterDeath, position, force);
+}
+
+void Health::Revive()
+{
+    m_IsAlive = true;
+    m_OnReviveEvent.Invoke();
+}
+
+} // namespace chase

@@ -1,0 +1,102 @@
+#include "src/game/GameTypes.h"
+
+#include "src/characters/Health.h"
+#include "src/characters/NpcCharacter.h"
+#include "src/characters/PlayerCharacter.h"
+#include "src/core/ObjectPool.h"
+#include "src/game/BaseModeData.h"
+#include "src/game/CharacterManager.h"
+#include "src/game/DefaultMode.h"
+#include "src/game/GameComponents.h"
+#include "src/game/GameFinish.h"
+#include "src/game/GameManager.h"
+#include "src/game/Map.h"
+#include "src/game/MapManager.h"
+#include "src/game/SpawnPoint.h"
+#include "src/game/UITimer.h"
+#include "src/game/Waypoint.h"
+#include "src/locomotion/PlayerInput.h"
+#include "src/network/NetworkCharacter.h"
+#include "src/network/NetworkManager.h"
+#include "src/network/NetworkPhysicsObject.h"
+#include "src/ui/AudioClipSet.h"
+#include "src/ui/AudioManager.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UITypes.h"
+
+namespace chase {
+
+namespace {
+
+void RegisterEngineTypes()
+{
+    engine::RegisterAudioTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUITypes();
+}
+
+void RegisterCoreTypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterComponent<ObjectPool>("ObjectPool");
+}
+
+void RegisterGameFlowTypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterEnum<GameFinish>(
+        "GameFinish", {{"TimeUp", GameFinish::TimeUp}, {"Death", GameFinish::Death}, {"Win", GameFinish::Win}});
+    TypeRegistry::RegisterObject<BaseModeData>("BaseModeData");
+    TypeRegistry::RegisterComponent<GameManager>("GameManager");
+    TypeRegistry::RegisterComponent<GameComponents>("GameComponents");
+    TypeRegistry::RegisterComponent<CharacterManager>("CharacterManager");
+    TypeRegistry::RegisterComponent<MapManager>("MapManager");
+    TypeRegistry::RegisterComponent<DefaultMode, BaseMode>("DefaultMode");
+    TypeRegistry::RegisterComponent<UITimer>("UITimer");
+    TypeRegistry::RegisterComponent<Map>("Map");
+    TypeRegistry::RegisterComponent<SpawnPoint>("SpawnPoint");
+    TypeRegistry::RegisterComponent<Waypoint>("Waypoint");
+}
+
+void RegisterNetworkTypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterComponent<NetworkManager>("NetworkManager");
+    TypeRegistry::RegisterComponent<NetworkCharacter>("NetworkCharacter");
+    TypeRegistry::RegisterComponent<NetworkPhysicsObject>("NetworkPhysicsObject");
+}
+
+void RegisterCharacterTypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterComponent<PlayerCharacter, BaseCharacter>("PlayerCharacter");
+    TypeRegistry::RegisterComponent<NpcCharacter, BaseCharacter>("NpcCharacter");
+    TypeRegistry::RegisterComponent<CharacterHealth, Health>("CharacterHealth");
+    TypeRegistry::RegisterComponent<PlayerInput>("PlayerInput");
+}
+
+void RegisterPresentationTypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterObject<AudioClipSet>("AudioClipSet");
+    TypeRegistry::RegisterComponent<AudioManager>("AudioManager");
+}
+
+} // namespace
+
+void RegisterGameTypes()
+{
+    RegisterEngineTypes();
+    RegisterCoreTypes();
+    RegisterGameFlowTypes();
+    RegisterNetworkTypes();
+    RegisterCharacterTypes();
+    RegisterPresentationTypes();
+}
+
+} // namespace chase

@@ -1,0 +1,123 @@
+// Whole games in one process, as the headless runner plays them: the game scene, the director
+// answering the finish windows, and checks that a game leaves nothing of itself behind.
+#include "app/chase/HeadlessDirector.h"
+#include "src/core/EventHandler.h"
+#include "src/game/GameManager.h"
+#include "src/game/GameTypes.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using chase::EventHandler;
+using chase::HeadlessDirector;
+
+std::size_t Subscriptions()
+{
+    std::size_t count = 0;
+    for (const auto& [name, actions] : EventHandler::GlobalEventTable()) {
+        count += actions->Count();
+    }
+    for (const auto& [key, names] : EventHandler::EventTable()) {
+        for (const auto& [name, actions] : names) {
+            count += actions->Count();
+        }
+    }
+    return count;
+}
+
+class MatchSpineTest : public ::testing::Test {
+protected:
+    MatchSpineTest()
+    {
+        engine::StartupHooks::RunAll();
+        chase::RegisterGameTypes();
+        engine::Random::Seed(11);
+    }
+
+    // Plays matches until the director is done (at most maxFrames).
+    HeadlessDirector& Play(HeadlessDirector::Settings settings, int maxFrames = 60 * 60 * 30)
+    {
+        EXPECT_TRUE(engine::SceneManager::LoadScene(1));
+        engine::SceneObject* object = engine::SceneObject::Create("Director");
+        object->SetSurvivesSceneLoads(true);
+        auto* director = object->AddComponent<HeadlessDirector>();
+        director->Configure(settings);
+        for (int frame = 0; frame < maxFrames && !director->Finished(); ++frame) {
+            m_Runtime.RunFrame();
+        }
+        EXPECT_TRUE(director->Finished());
+        return *director;
+    }
+
+    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::PhysicsWorld m_Physics{m_Runtime};
+    engine::SceneManager m_Scenes{m_Runtime};
+};
+
+TEST_F(MatchSpineTest, TheGamesScenesLoadCleanly)
+{
+    const engine::LogCapture log;
+    EXPECT_EQ(engine::SceneManager::SceneCount(), 2);
+    EXPECT_TRUE(engine::SceneManager::LoadScene(0));
+    EXPECT_TRUE(engine::SceneManager::LoadScene(1));
+    for (const engine::LogLine& line : log.Lines()) {
+        EXPECT_EQ(line.Level, engine::LogLevel::Info) << line.Message;
+    }
+}
+
+TEST_F(MatchSpineTest, SurvivorWinsWhenTheTimerRunsOutAndEnemyTimesUp)
+{
+    struct Case {
+        bool PlayAsEnemy;
+        int Revives;
+        const char* Outcome;
+        double FinishTime;
+    };
+    // 3 s of countdown, then 60 s of game; an extra time restarts the timer at 30 s one frame
+    // after the time-up window opened.
+    const Case cases[] = {
+        {false, 0, "Win", 63.0},
+        {true, 0, "TimeUp", 63.0},
+        {true, 1, "TimeUp", 63.0 + 1.0 / 60.0 + 30.0},
+    };
+    for (const Case& c : cases) {
+        engine::StartupHooks::RunAll();
+        HeadlessDirector& director = Play({.PlayAsEnemy = c.PlayAsEnemy, .Matches = 1, .Revives = c.Revives, .TracePath = {}});
+        const nlohmann::json match = director.Summary()["matches"][0];
+        EXPECT_EQ(match["outcome"], c.Outcome) << match.dump();
+        EXPECT_NEAR(match["finish_time"].get<double>(), c.FinishTime, 0.002) << match.dump();
+        EXPECT_EQ(match["side"], c.PlayAsEnemy ? "enemy" : "survivor");
+        engine::SceneObject::DestroyImmediate(&director.GetSceneObject());
+    }
+}
+
+TEST_F(MatchSpineTest, TenGamesLeaveNoSubscriptionAndNoObjectBehind)
+{
+    HeadlessDirector& first = Play({.PlayAsEnemy = false, .Matches = 1, .Revives = 0, .TracePath = {}});
+    m_Runtime.RunFrame();
+    const std::size_t objects = engine::World::Current().ObjectCount();
+    const std::size_t subscriptions = Subscriptions();
+    engine::SceneObject::DestroyImmediate(&first.GetSceneObject());
+
+    HeadlessDirector& ten = Play({.PlayAsEnemy = false, .Matches = 10, .Revives = 0, .TracePath = {}});
+    m_Runtime.RunFrame();
+    EXPECT_EQ(ten.Summary()["matches"].size(), 10u);
+    for (const nlohmann::json& match : ten.Summary()["matches"]) {
+        EXPECT_EQ(match["outcome"], "Win");
+    }
+    EXPECT_EQ(chase::GameManager::Instance()->CurrentMatch(), nullptr);
+    EXPECT_EQ(engine::World::Current().ObjectCount(), objects);
+    EXPECT_EQ(Subscriptions(), subscriptions);
+}
+
+} // namespace
