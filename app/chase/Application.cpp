@@ -1,10 +1,15 @@
 #include "app/chase/Application.h"
 
+#include "app/chase/DebugMenu.h"
 #include "app/chase/HeadlessDirector.h"
 #include "src/game/GameTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/ui/UISystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -43,6 +48,93 @@ HeadlessDirector* StartDirector(const LaunchOptions& options)
     return director;
 }
 
+int RunHeadless(const LaunchOptions& options)
+{
+    engine::Runtime runtime(engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
+    engine::InputSystem input; // scripted input only: no devices without a window
+    engine::PhysicsWorld physics(runtime);
+    engine::SceneManager scenes(runtime);
+    runtime.AddSystem(input);
+    engine::Time::SetTargetFrameRate(60);
+
+    HeadlessDirector* director = nullptr;
+    if (options.PlayAsEnemy) {
+        if (!engine::SceneManager::LoadScene(MenuScene)) {
+            return 1;
+        }
+        director = StartDirector(options);
+    } else if (!engine::SceneManager::LoadScene(LaunchScene)) {
+        return 1;
+    }
+
+    std::int64_t frames = 0;
+    while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
+        runtime.RunFrame();
+        ++frames;
+    }
+    engine::Log::Info("Ran {} frames, {:.2f} s of game time", frames, engine::Time::GameTime());
+
+    if (director == nullptr) {
+        return 0;
+    }
+    const std::string summary = director->Summary().dump();
+    std::printf("%s\n", summary.c_str());
+    std::fflush(stdout);
+    if (!director->Finished()) {
+        engine::Log::Error("Headless: stopped after {} frames with matches unfinished", frames);
+        return 2;
+    }
+    return 0;
+}
+
+int RunWindowed(const LaunchOptions& options)
+{
+    engine::Runtime runtime;
+    engine::InputSystem input;
+    engine::UISystem ui;
+    engine::WindowSystem display(input, ui);
+    engine::AudioSystem audio;
+    engine::PhysicsWorld physics(runtime);
+    engine::SceneManager scenes(runtime);
+
+    if (!display.Open(engine::WindowSettings{}, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
+        engine::Log::Warning("No window could be opened; running headless");
+        LaunchOptions headless = options;
+        headless.Headless = true;
+        return options.ScreenshotPath ? 1 : RunHeadless(headless);
+    }
+    audio.Open();
+    runtime.AddSystem(input);
+    runtime.AddSystem(ui);
+    runtime.AddSystem(audio);
+    runtime.AddSystem(display);
+    engine::Time::SetTargetFrameRate(60);
+
+    int exitCode = 0;
+    if (engine::SceneManager::LoadScene(MenuScene)) {
+        engine::SceneObject* menu = engine::SceneObject::Create("[Debug] Menu");
+        menu->SetSurvivesSceneLoads(true);
+        menu->AddComponent<DebugMenu>();
+
+        if (options.ScreenshotPath) {
+            const int frames = static_cast<int>(options.Frames.value_or(60));
+            exitCode = display.RunFramesAndScreenshot(runtime, frames, *options.ScreenshotPath) ? 0 : 1;
+        } else {
+            std::int64_t frames = 0;
+            while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
+                runtime.RunFrame();
+                runtime.WaitForNextFrame();
+                ++frames;
+            }
+        }
+    } else {
+        exitCode = 1;
+    }
+    runtime.GetWorld().DestroyAll();
+    display.Close();
+    return exitCode;
+}
+
 } // namespace
 
 int RunApplication(const LaunchOptions& options)
@@ -60,43 +152,7 @@ int RunApplication(const LaunchOptions& options)
 
     engine::SettingsStore::Open(options.DataDirectory.value_or(engine::SettingsStore::DefaultDataDirectory()));
 
-    if (!options.Headless) {
-        engine::Log::Warning("This build has no window yet; running headless");
-    }
-    int exitCode = 0;
-    {
-        engine::Runtime runtime(engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
-        engine::PhysicsWorld physics(runtime);
-        engine::SceneManager scenes(runtime);
-        engine::Time::SetTargetFrameRate(60);
-
-        HeadlessDirector* director = nullptr;
-        if (options.PlayAsEnemy) {
-            if (!engine::SceneManager::LoadScene(MenuScene)) {
-                return 1;
-            }
-            director = StartDirector(options);
-        } else if (!engine::SceneManager::LoadScene(LaunchScene)) {
-            return 1;
-        }
-
-        std::int64_t frames = 0;
-        while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
-            runtime.RunFrame();
-            ++frames;
-        }
-        engine::Log::Info("Ran {} frames, {:.2f} s of game time", frames, engine::Time::GameTime());
-
-        if (director != nullptr) {
-            const std::string summary = director->Summary().dump();
-            std::printf("%s\n", summary.c_str());
-            std::fflush(stdout);
-            if (!director->Finished()) {
-                engine::Log::Error("Headless: stopped after {} frames with matches unfinished", frames);
-                exitCode = 2;
-            }
-        }
-    }
+    const int exitCode = options.Headless ? RunHeadless(options) : RunWindowed(options);
     engine::SettingsStore::Close();
     return exitCode;
 }

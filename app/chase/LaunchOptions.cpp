@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <limits>
 
 namespace chase {
@@ -29,6 +30,9 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_option("--revives", options.Revives, "Revives or extra times to accept per match")
         ->check(CLI::Range(0, 1000));
     app.add_option("--trace", options.TracePath, "Write one JSON line per match event to this file");
+    std::string screenshot;
+    CLI::Option* screenshotOption =
+        app.add_option("--screenshot", screenshot, "Render --frames frames (default 60), write the last as PNG, exit");
 
     try {
         app.parse(argc, argv);
@@ -50,6 +54,13 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     if (*sideOption) {
         options.PlayAsEnemy = side == "enemy";
         options.Headless = true; // matches are played by the director, without a window
+    }
+    if (*screenshotOption) {
+        options.ScreenshotPath = screenshot;
+        if (options.Headless) {
+            std::fprintf(stderr, "--screenshot needs a window; it cannot be combined with --headless or --side\n");
+            return {std::nullopt, 2};
+        }
     }
     return {options, 0};
 }

@@ -29,6 +29,8 @@ struct LaunchOptions {
     // Revives or extra times accepted per match before a finish window is closed.
     int Revives = 0;
     std::string TracePath;
+    // Render Frames frames (default 60) in a window, write the last as PNG here, then exit.
+    std::optional<std::filesystem::path> ScreenshotPath;
 };
 
 struct ParseResult {
