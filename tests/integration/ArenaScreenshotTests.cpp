@@ -1,0 +1,122 @@
+// The game scene as a player sees it: the arena with the match's characters, rendered with SDL's
+// offscreen driver and read back from the PNG the game writes.
+#include "src/game/GameManager.h"
+#include "src/game/GameTypes.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
+
+    explicit Picture(const std::filesystem::path& path)
+    {
+        int channels = 0;
+        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
+    }
+    std::size_t Bytes() const { return static_cast<std::size_t>(Width) * Height * 3; }
+    // Distinct colours, coarsely binned: a blank or one-colour picture has one or two.
+    std::size_t Colours() const
+    {
+        std::set<int> bins;
+        for (std::size_t i = 0; i + 2 < Bytes(); i += 3) {
+            bins.insert((Pixels.get()[i] >> 4) << 8 | (Pixels.get()[i + 1] >> 4) << 4 | (Pixels.get()[i + 2] >> 4));
+        }
+        return bins.size();
+    }
+    // Share of pixels that differ noticeably from the other picture's.
+    double DifferenceFrom(const Picture& other) const
+    {
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i + 2 < Bytes(); i += 3) {
+            const int d = std::abs(Pixels.get()[i] - other.Pixels.get()[i]) +
+                          std::abs(Pixels.get()[i + 1] - other.Pixels.get()[i + 1]) +
+                          std::abs(Pixels.get()[i + 2] - other.Pixels.get()[i + 2]);
+            differing += d > 30 ? 1 : 0;
+        }
+        return static_cast<double>(differing) / (Bytes() / 3.0);
+    }
+};
+
+class ArenaScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::StartupHooks::RunAll();
+        chase::RegisterGameTypes();
+        engine::WindowSettings settings;
+        settings.Width = 480;
+        settings.Height = 270;
+        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+            GTEST_SKIP() << "no OpenGL context can be created with SDL's offscreen driver (EGL); see the log";
+        }
+        m_Runtime.AddSystem(m_Input);
+        m_Runtime.AddSystem(m_Ui);
+        m_Runtime.AddSystem(m_Display);
+        m_Directory = std::filesystem::temp_directory_path() / ("chase-arena-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_Directory);
+    }
+
+    void TearDown() override
+    {
+        m_Runtime.GetWorld().DestroyAll();
+        m_Display.Close();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Directory, ignored);
+    }
+
+    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::InputSystem m_Input;
+    engine::UISystem m_Ui;
+    engine::WindowSystem m_Display{m_Input, m_Ui};
+    engine::PhysicsWorld m_Physics{m_Runtime};
+    engine::SceneManager m_Scenes{m_Runtime};
+    std::filesystem::path m_Directory;
+};
+
+TEST_F(ArenaScreenshotTest, TheArenaWithItsCharactersFromTwoPoses)
+{
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    chase::GameManager::Instance()->StartGame(false);
+    m_Runtime.RunFrames(12); // every character spawned
+
+    engine::Camera* camera = engine::Camera::Main();
+    ASSERT_NE(camera, nullptr) << "the game scene has a camera";
+    ASSERT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 2, m_Directory / "overview.png"));
+
+    camera->GetTransform().SetPosition({-18, 3, -18});
+    camera->GetTransform().LookAt({10, 1, 8});
+    ASSERT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 2, m_Directory / "corner.png"));
+
+    const Picture overview(m_Directory / "overview.png");
+    const Picture corner(m_Directory / "corner.png");
+    ASSERT_NE(overview.Pixels, nullptr);
+    ASSERT_NE(corner.Pixels, nullptr);
+    EXPECT_EQ(overview.Width, 480);
+    EXPECT_GT(overview.Colours(), 5u) << "sky, floor, lit walls, boxes and characters: several shades";
+    EXPECT_GT(corner.Colours(), 5u);
+    EXPECT_GT(overview.DifferenceFrom(corner), 0.2) << "another pose shows another picture";
+}
+
+} // namespace
