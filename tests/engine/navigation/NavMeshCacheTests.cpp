@@ -1,0 +1,152 @@
+#include "engine/core/Log.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshCache.h"
+
+#include "NavTestScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::NavMesh;
+using engine::NavMeshCache;
+using engine::NavMeshPath;
+using engine::NavMeshSource;
+
+namespace fs = std::filesystem;
+
+class NavMeshCacheTest : public ::testing::Test {
+protected:
+    NavMeshCacheTest()
+    {
+        engine::StartupHooks::RunAll();
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_Folder = fs::temp_directory_path() /
+                   ("chase-navcache-" + std::to_string(getpid()) + "-" + test->name()) / "navcache";
+        fs::remove_all(m_Folder.parent_path());
+    }
+    ~NavMeshCacheTest() override { fs::remove_all(m_Folder.parent_path()); }
+
+    fs::path m_Folder;
+};
+
+std::vector<engine::Vector3> Corners(const NavMesh& mesh)
+{
+    NavMeshPath path;
+    mesh.CalculatePath({2.0f, 0.0f, 2.0f}, {8.0f, 0.0f, 2.0f}, path);
+    return path.Corners;
+}
+
+TEST_F(NavMeshCacheTest, SecondBuildOfTheSameInputLoadsFromDisk)
+{
+    const NavMeshSource source = chase::testing::WallRoom();
+    const auto first = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(NavMesh::BuildCount(), 1);
+    EXPECT_FALSE(first->LoadedFromCache());
+    const fs::path file = NavMeshCache::FilePath(m_Folder, first->Key());
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(file.filename().string().size(), 16u + 4u) << "16 hex digits and .bin";
+
+    const auto second = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(NavMesh::BuildCount(), 1);
+    EXPECT_TRUE(second->LoadedFromCache());
+    EXPECT_EQ(Corners(*second), Corners(*first));
+    EXPECT_EQ(second->PolygonCount(), first->PolygonCount());
+
+    // Without a folder nothing is cached.
+    ASSERT_NE(NavMesh::Build(source), nullptr);
+    EXPECT_EQ(NavMesh::BuildCount(), 2);
+}
+
+TEST_F(NavMeshCacheTest, AnyChangeOfTheInputMissesTheCache)
+{
+    const NavMeshSource source = chase::testing::WallRoom();
+    const std::uint64_t key = NavMeshCache::Key(source, {});
+
+    NavMeshSource moved = source;
+    moved.Vertices[5].x += 0.01f;
+    engine::NavMeshBuildSettings wider;
+    wider.AgentRadius = 0.5f;
+    NavMeshSource linked = source;
+    linked.Links.push_back({.Start = {1.0f, 0.0f, 1.0f}, .End = {1.0f, 0.0f, 9.0f}});
+    NavMeshSource tagged = source;
+    tagged.AreaBoxes.push_back({{0.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 2});
+
+    EXPECT_NE(NavMeshCache::Key(moved, {}), key);
+    EXPECT_NE(NavMeshCache::Key(source, wider), key);
+    EXPECT_NE(NavMeshCache::Key(linked, {}), key);
+    EXPECT_NE(NavMeshCache::Key(tagged, {}), key);
+    EXPECT_EQ(NavMeshCache::Key(chase::testing::WallRoom(), {}), key);
+
+    ASSERT_NE(NavMesh::Build(source, {}, m_Folder), nullptr);
+    ASSERT_NE(NavMesh::Build(moved, {}, m_Folder), nullptr);
+    EXPECT_EQ(NavMesh::BuildCount(), 2);
+}
+
+TEST_F(NavMeshCacheTest, DamagedFileIsRebuiltAndReplaced)
+{
+    const NavMeshSource source = chase::testing::WallRoom();
+    const auto original = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(original, nullptr);
+    const fs::path file = NavMeshCache::FilePath(m_Folder, original->Key());
+    const auto size = fs::file_size(file);
+
+    struct Damage {
+        const char* Name;
+        std::function<void()> Apply;
+    };
+    auto overwrite = [&](std::streamoff at, const std::string& bytes) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(at);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const Damage damages[] = {
+        {"a byte of the mesh changed", [&] { overwrite(static_cast<std::streamoff>(size / 2), "\x5a\xa5"); }},
+        {"cut short", [&] { fs::resize_file(file, size - 100); }},
+        {"empty", [&] { fs::resize_file(file, 0); }},
+        {"not a mesh file", [&] { overwrite(0, "JUNK"); }},
+        {"written for another input", [&] { overwrite(8, "\x01\x02\x03\x04\x05\x06\x07\x08"); }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.Name);
+        damage.Apply();
+        const int builds = NavMesh::BuildCount();
+        LogCapture log;
+        const auto rebuilt = NavMesh::Build(source, {}, m_Folder);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_FALSE(rebuilt->LoadedFromCache());
+        EXPECT_EQ(NavMesh::BuildCount(), builds + 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "damaged"));
+        EXPECT_EQ(Corners(*rebuilt), Corners(*original));
+        // The file was written again and serves the next build.
+        EXPECT_EQ(fs::file_size(file), size);
+        const auto loaded = NavMesh::Build(source, {}, m_Folder);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->LoadedFromCache());
+    }
+}
+
+TEST_F(NavMeshCacheTest, FolderThatCannotBeMadeOnlyCostsTheCache)
+{
+    // A file where the folder should be.
+    fs::create_directories(m_Folder.parent_path());
+    std::ofstream(m_Folder) << "in the way";
+    LogCapture log;
+    const auto mesh = NavMesh::Build(chase::testing::WallRoom(), {}, m_Folder);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Navigation mesh cache"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+}
+
+} // namespace
