@@ -7,6 +7,19 @@
 
 namespace chase {
 
+Health::KillerScope::KillerScope(DeathCause cause, BaseCharacter* killer)
+    : m_PreviousCause(s_Cause), m_PreviousKiller(s_Killer)
+{
+    s_Cause = cause;
+    s_Killer = killer;
+}
+
+Health::KillerScope::~KillerScope()
+{
+    s_Cause = m_PreviousCause;
+    s_Killer = m_PreviousKiller;
+}
+
 void Health::OnCreate()
 {
     m_NetworkCharacter = GetComponent<INetworkCharacter>();
@@ -23,6 +36,7 @@ void Health::Die(const engine::Vector3& position, const engine::Vector3& force)
         m_NetworkHealthMonitor->Die(position, force);
     }
     m_IsAlive = false;
+    s_Died.Invoke(*this, position, s_Cause, s_Killer);
     m_OnDeathEvent.Invoke(position, force);
     EventHandler::Execute(&GetSceneObject(), CharacterEvents::OnCharacterDeath, position, force);
 }

@@ -107,7 +107,7 @@ TEST_P(WavReaderRejects, WithTheReason)
 std::vector<std::uint8_t> Truncated()
 {
     auto bytes = WavBytes().Format(1, 1, 8000, 16).Data({1, 2, 3, 4}).File();
-    bytes.resize(bytes.size() - 3); // the data chunk still claims 8 bytes
+    bytes.erase(bytes.end() - 3, bytes.end()); // the data chunk still claims 8 bytes
     return bytes;
 }
 
