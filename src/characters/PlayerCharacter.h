@@ -4,17 +4,38 @@
 
 namespace chase {
 
-// The local player's character.
+// The local player's character: the static Local reference and the camera.
+//
+// The camera steps (attach, detach, choose the view type) are the camera controller's, which
+// the scene's GameComponents holds; they are marked below where they join.
 class PlayerCharacter : public BaseCharacter {
 public:
-    // The local player's character; set by Initialize, never cleared.
+    // The local player's character; set by Initialize, never cleared here.
     static PlayerCharacter* Local() { return s_Local.Get(); }
     static void DomainReset() { s_Local.Reset(); }
 
+    // The base step, then Local = this when the character is the owner's.
     void Initialize(int actorId) override;
+    // The base step, then, for the owner, the view type for the flag.
+    void SetEnemy(bool isEnemy) override;
+    // For the owner: the camera first, then the base step (flag, skin, view type), then the
+    // global OnLocalCharacterSpawned with this character.
     void OnNetworkCharacterSpawned() override;
+    // The base step (skin back to the pool), then, for the owner, the camera lets go.
+    void OnNetworkCharacterDespawned() override;
+    // The base step, then, for the owner, the view type again for the current flag.
+    void OnRevive() override;
+    // The camera follows this character's motor.
+    virtual void SetupCamera();
 
 private:
+    bool IsOwner() const;
+    // First person when the stored perspective choice says so; otherwise the hunter's
+    // third-person view for an enemy and the survivor's for a survivor.
+    void SelectViewType(bool isEnemy);
+    // The camera lets go of the character, while the game manager still exists.
+    void DetachCamera();
+
     static inline engine::WeakHandle<PlayerCharacter> s_Local;
 };
 

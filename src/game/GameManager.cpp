@@ -1,5 +1,6 @@
 #include "src/game/GameManager.h"
 
+#include "src/characters/SkinManager.h"
 #include "src/core/EventHandler.h"
 #include "src/core/MonetizationEventHandler.h"
 #include "src/game/BaseModeData.h"
@@ -40,7 +41,9 @@ void GameManager::OnCreate()
     }
     engine::Time::SetTargetFrameRate(60);
     PrepareNetwork();
-    // The skin manager's preload joins here with the skins.
+    if (SkinManager* skins = SkinManager::Instance(); skins != nullptr && !skins->TemplatesPreloaded()) {
+        skins->PreloadTemplates(m_DebugMode != nullptr ? m_DebugMode->PlayerCount() : 0);
+    }
     MonetizationEventHandler::Execute(MonetizationEventHandler::GameLoadedEvent);
 }
 
@@ -123,7 +126,9 @@ void GameManager::EndGame()
     if (NetworkManager* network = NetworkManager::Instance()) {
         network->EndNetworkMatch();
     }
-    // The skin manager resets its preload list here.
+    if (SkinManager* skins = SkinManager::Instance()) {
+        skins->ResetPreloadedTemplates();
+    }
     EndMatch();
 }
 

@@ -1,8 +1,20 @@
 #include "src/game/GameTypes.h"
 
+#include "src/abilities/Ability.h"
+#include "src/abilities/CharacterAbilities.h"
+#include "src/abilities/Fall.h"
+#include "src/abilities/HeightChange.h"
+#include "src/abilities/Jump.h"
+#include "src/abilities/SpeedChange.h"
+#include "src/characters/CharacterSkin.h"
+#include "src/characters/CharacterSkinHandler.h"
+#include "src/characters/EnemyCollider.h"
 #include "src/characters/Health.h"
+#include "src/characters/HumanoidSkin.h"
 #include "src/characters/NpcCharacter.h"
 #include "src/characters/PlayerCharacter.h"
+#include "src/characters/SkinData.h"
+#include "src/characters/SkinManager.h"
 #include "src/core/ObjectPool.h"
 #include "src/game/BaseModeData.h"
 #include "src/game/CharacterManager.h"
@@ -24,6 +36,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioClipLibrary.h"
+#include "engine/behavior/BehaviorTree.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UITypes.h"
@@ -77,7 +90,35 @@ void RegisterCharacterTypes()
     TypeRegistry::RegisterComponent<PlayerCharacter, BaseCharacter>("PlayerCharacter");
     TypeRegistry::RegisterComponent<NpcCharacter, BaseCharacter>("NpcCharacter");
     TypeRegistry::RegisterComponent<CharacterHealth, Health>("CharacterHealth");
+    TypeRegistry::RegisterComponent<EnemyCollider>("EnemyCollider");
+    TypeRegistry::RegisterComponent<CharacterSkinHandler>("CharacterSkinHandler");
+    TypeRegistry::RegisterComponent<CharacterSkin>("CharacterSkin");
+    TypeRegistry::RegisterComponent<HumanoidSkin>("HumanoidSkin");
+    TypeRegistry::RegisterComponent<SkinManager>("SkinManager");
+    TypeRegistry::RegisterObject<SkinData>("SkinData");
+    // The component a bot's behaviour tree runs in.
+    TypeRegistry::RegisterComponent<engine::BehaviorTree>("BehaviorTree");
     TypeRegistry::RegisterComponent<PlayerInput>("PlayerInput");
+}
+
+void RegisterAbilityTypes()
+{
+    using engine::TypeRegistry;
+    using StartType = Ability::AbilityStartType;
+    using StopType = Ability::AbilityStopType;
+    TypeRegistry::RegisterEnum<StartType>("AbilityStartType", {{"Manual", StartType::Manual},
+                                                                {"Automatic", StartType::Automatic},
+                                                                {"ButtonDown", StartType::ButtonDown},
+                                                                {"ButtonDownContinuous", StartType::ButtonDownContinuous}});
+    TypeRegistry::RegisterEnum<StopType>("AbilityStopType", {{"Manual", StopType::Manual},
+                                                              {"Automatic", StopType::Automatic},
+                                                              {"ButtonDown", StopType::ButtonDown},
+                                                              {"ButtonUp", StopType::ButtonUp}});
+    TypeRegistry::RegisterComponent<CharacterAbilities>("CharacterAbilities");
+    TypeRegistry::RegisterObject<Jump, Ability>("Jump");
+    TypeRegistry::RegisterObject<Fall, Ability>("Fall");
+    TypeRegistry::RegisterObject<HeightChange, Ability>("HeightChange");
+    TypeRegistry::RegisterObject<SpeedChange, Ability>("SpeedChange");
 }
 
 void RegisterPresentationTypes()
@@ -96,6 +137,7 @@ void RegisterGameTypes()
     RegisterGameFlowTypes();
     RegisterNetworkTypes();
     RegisterCharacterTypes();
+    RegisterAbilityTypes();
     RegisterPresentationTypes();
 }
 

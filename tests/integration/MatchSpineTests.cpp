@@ -111,8 +111,9 @@ TEST_F(MatchSpineTest, TenGamesLeaveNoSubscriptionAndNoObjectBehind)
 
     HeadlessDirector& ten = Play({.PlayAsEnemy = false, .Matches = 10, .Revives = 0, .TracePath = {}});
     m_Runtime.RunFrame();
-    EXPECT_EQ(ten.Summary()["matches"].size(), 10u);
-    for (const nlohmann::json& match : ten.Summary()["matches"]) {
+    const nlohmann::json summary = ten.Summary();
+    EXPECT_EQ(summary["matches"].size(), 10u);
+    for (const nlohmann::json& match : summary["matches"]) {
         EXPECT_EQ(match["outcome"], "Win");
     }
     EXPECT_EQ(chase::GameManager::Instance()->CurrentMatch(), nullptr);
