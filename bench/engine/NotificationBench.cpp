@@ -1,6 +1,6 @@
 // The engine's notification type against a plain loop of direct calls to the same listeners.
 #include "engine/core/Notification.h"
-#include "support/AllocationCounter.h"
+#include "support/AllocationScope.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "src/core/Scheduler.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StartupHooks.h"
-#include "support/AllocationCounter.h"
+#include "support/AllocationScope.h"
 
 #include <benchmark/benchmark.h>
 

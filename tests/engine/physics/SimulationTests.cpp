@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "PhysicsScene.h"
 
 #include "engine/core/Log.h"

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 namespace chase::bench {
 
-// Counts every global operator new of the process (the counting replacement lives in the .cpp).
-std::uint64_t AllocationCount();
+using chase::testing::AllocationCount;
 
 // Reports "allocs/iter" for the timed loop of a benchmark.
 class AllocationScope {

@@ -1,0 +1,25 @@
+// Routes Bullet's own allocator (malloc and free, not operator new) through the test's counter.
+#include "support/AllocationCounter.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+
+namespace {
+
+void* CountedBulletAlloc(std::size_t size)
+{
+    chase::testing::CountAllocation();
+    return std::malloc(size);
+}
+
+void BulletFree(void* memory) { std::free(memory); }
+
+// Bullet's default allocator is malloc and free too, so blocks taken before this runs are freed
+// correctly after it.
+[[maybe_unused]] const bool g_BulletHooked = [] {
+    btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
+    return true;
+}();
+
+} // namespace
