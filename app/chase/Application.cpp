@@ -6,6 +6,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/behavior/BehaviorTreeAsset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/WindowSystem.h"
@@ -16,6 +17,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/core/Time.h"
+#include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -44,7 +46,8 @@ HeadlessDirector* StartDirector(const LaunchOptions& options)
     director->Configure({.PlayAsEnemy = *options.PlayAsEnemy,
                          .Matches = options.Matches,
                          .Revives = options.Revives,
-                         .TracePath = options.TracePath});
+                         .TracePath = options.TracePath,
+                         .Autopilot = options.Autopilot});
     return director;
 }
 
@@ -53,6 +56,7 @@ int RunHeadless(const LaunchOptions& options)
     engine::Runtime runtime(engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
     engine::InputSystem input; // scripted input only: no devices without a window
     engine::PhysicsWorld physics(runtime);
+    engine::NavMeshSystem navigation(runtime);
     engine::SceneManager scenes(runtime);
     runtime.AddSystem(input);
     engine::Time::SetTargetFrameRate(60);
@@ -95,6 +99,7 @@ int RunWindowed(const LaunchOptions& options)
     engine::WindowSystem display(input, ui);
     engine::AudioSystem audio;
     engine::PhysicsWorld physics(runtime);
+    engine::NavMeshSystem navigation(runtime);
     engine::SceneManager scenes(runtime);
 
     if (!display.Open(engine::WindowSettings{}, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
@@ -145,6 +150,8 @@ int RunApplication(const LaunchOptions& options)
     if (options.AssetsDirectory) {
         engine::Assets::SetRoot(*options.AssetsDirectory);
     }
+    // Bots' behaviour trees are game data like any other: read through the asset layer's root.
+    engine::BehaviorTreeAsset::SetDocumentReader(&engine::Assets::ReadJson);
 
     const std::uint32_t seed = options.Seed.value_or(SeedFromClock());
     engine::Random::Seed(seed);

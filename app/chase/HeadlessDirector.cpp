@@ -1,6 +1,9 @@
 #include "app/chase/HeadlessDirector.h"
 
+#include "app/chase/Autopilot.h"
+#include "src/ai/FindTarget.h"
 #include "src/characters/BaseCharacter.h"
+#include "src/characters/PlayerCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/DefaultMode.h"
 #include "src/game/Events.h"
@@ -31,6 +34,9 @@ double Seconds(double value) { return std::round(value * 1000.0) / 1000.0; }
 void HeadlessDirector::Configure(const Settings& settings)
 {
     m_Settings = settings;
+    if (settings.Autopilot && GetComponent<Autopilot>() == nullptr) {
+        GetSceneObject().AddComponent<Autopilot>();
+    }
     if (!settings.TracePath.empty()) {
         m_Trace = std::fopen(settings.TracePath.c_str(), "w");
         if (m_Trace == nullptr) {
@@ -47,6 +53,9 @@ void HeadlessDirector::OnCreate()
     EventHandler::Subscribe(Events::OnGameFinished,
                             Callback<void(GameFinish)>::Bind<&HeadlessDirector::OnGameFinished>(this));
     EventHandler::Subscribe(Events::OnMatchEnded, Callback<void()>::Bind<&HeadlessDirector::OnMatchEnded>(this));
+    Health::Died().AddListener(Health::DeathListener::Listener::Bind<&HeadlessDirector::OnCharacterDied>(this));
+    FindTarget::TargetChanged().AddListener(
+        FindTarget::TargetListener::Listener::Bind<&HeadlessDirector::OnTargetChanged>(this));
 }
 
 void HeadlessDirector::OnDestroy()
@@ -59,6 +68,9 @@ void HeadlessDirector::OnDestroy()
     EventHandler::Unsubscribe(Events::OnGameFinished,
                               Callback<void(GameFinish)>::Bind<&HeadlessDirector::OnGameFinished>(this));
     EventHandler::Unsubscribe(Events::OnMatchEnded, Callback<void()>::Bind<&HeadlessDirector::OnMatchEnded>(this));
+    Health::Died().RemoveListener(Health::DeathListener::Listener::Bind<&HeadlessDirector::OnCharacterDied>(this));
+    FindTarget::TargetChanged().RemoveListener(
+        FindTarget::TargetListener::Listener::Bind<&HeadlessDirector::OnTargetChanged>(this));
     if (NetworkManager* network = NetworkManager::Instance()) {
         network->CharacterSpawned.RemoveListener(
             Callback<void(int, const NetworkActor&, BaseCharacter*)>::Bind<&HeadlessDirector::OnCharacterSpawned>(this));
@@ -89,6 +101,7 @@ void HeadlessDirector::OnUpdate()
         m_RevivesLeft = m_Settings.Revives;
         m_LastFinish.reset();
         m_Deaths = nlohmann::json::array();
+        m_Actors.clear();
         m_GameStartTime = engine::Time::GameTimeExact();
         manager->StartGame(m_Settings.PlayAsEnemy);
         break;
@@ -111,15 +124,25 @@ void HeadlessDirector::OnUpdate()
     }
 }
 
-void HeadlessDirector::Trace(nlohmann::json line)
+nlohmann::json HeadlessDirector::Trace(nlohmann::json line)
 {
-    if (m_Trace == nullptr) {
-        return;
-    }
     line["frame"] = engine::Time::FrameCount();
     line["time"] = Seconds(engine::Time::GameTimeExact());
-    const std::string text = line.dump();
-    std::fprintf(m_Trace, "%s\n", text.c_str());
+    if (m_Trace != nullptr) {
+        const std::string text = line.dump();
+        std::fprintf(m_Trace, "%s\n", text.c_str());
+    }
+    return line;
+}
+
+int HeadlessDirector::ActorIndex(const BaseCharacter* character) const
+{
+    for (std::size_t i = 0; character != nullptr && i < m_Actors.size(); ++i) {
+        if (m_Actors[i].Get() == character) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 void HeadlessDirector::OnMatchWillStart()
@@ -159,12 +182,49 @@ void HeadlessDirector::OnMatchEnded()
 
 void HeadlessDirector::OnCharacterSpawned(int index, const NetworkActor& actor, BaseCharacter* character)
 {
+    if (index >= 0) {
+        if (m_Actors.size() <= static_cast<std::size_t>(index)) {
+            m_Actors.resize(static_cast<std::size_t>(index) + 1);
+        }
+        m_Actors[static_cast<std::size_t>(index)] = character;
+    }
     Trace({{"event", "spawn"},
            {"index", index},
            {"actor", actor.ActorId},
            {"bot", actor.IsBot},
            {"enemy", actor.IsEnemy},
            {"position", ToJson(character->GetTransform().Position())}});
+}
+
+void HeadlessDirector::OnCharacterDied(Health& victim, engine::Vector3 position, DeathCause cause,
+                                       BaseCharacter* killer)
+{
+    const BaseCharacter* character = victim.GetComponent<BaseCharacter>();
+    const int victimIndex = ActorIndex(character);
+    if (victimIndex < 0) {
+        return; // not a character of the match being watched
+    }
+    const int killerIndex = ActorIndex(killer);
+    const char* causeName = cause == DeathCause::Touch ? "touch" : cause == DeathCause::Attack ? "attack" : "other";
+    m_Deaths.push_back(Trace({{"event", "death"},
+                              {"victim", victimIndex},
+                              {"victim_enemy", character->IsEnemy},
+                              {"local", character == PlayerCharacter::Local()},
+                              {"cause", causeName},
+                              {"killer", killerIndex >= 0 ? nlohmann::json(killerIndex) : nlohmann::json()},
+                              {"position", ToJson(position)}}));
+}
+
+void HeadlessDirector::OnTargetChanged(BaseCharacter& bot, BaseCharacter* target)
+{
+    const int botIndex = ActorIndex(&bot);
+    if (botIndex < 0) {
+        return; // not a bot of the match being watched
+    }
+    const int targetIndex = ActorIndex(target);
+    Trace({{"event", "target"},
+           {"bot", botIndex},
+           {"target", targetIndex >= 0 ? nlohmann::json(targetIndex) : nlohmann::json()}});
 }
 
 void HeadlessDirector::FinishMatch()

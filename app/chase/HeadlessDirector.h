@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/characters/Health.h"
 #include "src/game/GameFinish.h"
 
 #include "engine/core/Component.h"
@@ -19,7 +20,9 @@ class NetworkActor;
 
 // Plays whole matches without a player: starts each game through the game manager, answers the
 // finish windows the way a player would (accept K revives or extra times, then close), and
-// records what happened: a trace line per match-level event and spawn, and a summary per match.
+// records what happened: a trace line per match-level event, spawn, death and change of an enemy
+// bot's target, and a summary per match. Characters are named by their index in the match
+// description's actor list (actor ids repeat between the survivor and the enemy groups).
 class HeadlessDirector : public engine::Component {
 public:
     struct Settings {
@@ -27,6 +30,9 @@ public:
         int Matches = 1;
         int Revives = 0;
         std::string TracePath; // empty: no trace
+        // The local player is played by an Autopilot through the scripted input device;
+        // without it the player stands still.
+        bool Autopilot = false;
     };
 
     void Configure(const Settings& settings);
@@ -40,6 +46,9 @@ public:
     void OnGameFinished(GameFinish type);
     void OnMatchEnded();
     void OnCharacterSpawned(int index, const NetworkActor& actor, BaseCharacter* character);
+    void OnCharacterDied(Health& victim, engine::Vector3 position, DeathCause cause, BaseCharacter* killer);
+    // An enemy bot's new chase target (null: none).
+    void OnTargetChanged(BaseCharacter& bot, BaseCharacter* target);
 
 protected:
     void OnCreate() override;
@@ -49,7 +58,10 @@ protected:
 private:
     enum class Pending { None, StartGame, Revive, Close };
 
-    void Trace(nlohmann::json line);
+    // Adds the frame and the game time, and writes the line to the trace file.
+    nlohmann::json Trace(nlohmann::json line);
+    // The index in the actor list of this match's character; -1 for none.
+    int ActorIndex(const BaseCharacter* character) const;
     void FinishMatch();
 
     Settings m_Settings;
@@ -61,6 +73,8 @@ private:
     double m_LastFinishTime = 0.0;
     nlohmann::json m_Matches = nlohmann::json::array();
     nlohmann::json m_Deaths = nlohmann::json::array();
+    // This match's characters by actor index, as they spawn.
+    std::vector<engine::WeakHandle<BaseCharacter>> m_Actors;
     std::FILE* m_Trace = nullptr;
     bool m_Finished = false;
 };

@@ -30,6 +30,8 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_option("--revives", options.Revives, "Revives or extra times to accept per match")
         ->check(CLI::Range(0, 1000));
     app.add_option("--trace", options.TracePath, "Write one JSON line per match event to this file");
+    app.add_flag("--autopilot", options.Autopilot,
+                 "Headless matches: steer the local player along the navigation mesh (flee as a survivor, chase as an enemy)");
     std::string screenshot;
     CLI::Option* screenshotOption =
         app.add_option("--screenshot", screenshot, "Render --frames frames (default 60), write the last as PNG, exit");

@@ -29,6 +29,8 @@ struct LaunchOptions {
     // Revives or extra times accepted per match before a finish window is closed.
     int Revives = 0;
     std::string TracePath;
+    // Headless matches: the local player is steered by the autopilot (else it stands still).
+    bool Autopilot = false;
     // Render Frames frames (default 60) in a window, write the last as PNG here, then exit.
     std::optional<std::filesystem::path> ScreenshotPath;
 };

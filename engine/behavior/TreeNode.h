@@ -36,6 +36,11 @@ public:
     void Abort();
     bool IsRunning() const { return m_Running; }
 
+    // Conditional aborts (Sequence "m_AbortType": "Self"): a condition that already completed is
+    // updated once more, without being started or ended again, while a later sibling runs.
+    virtual bool CanReevaluate() const { return false; }
+    TaskStatus Reevaluate() { return Update(); }
+
     // Declares the node's fields to the tree file (see FieldBinder). Derived nodes call their
     // base's BindFields first.
     virtual void BindFields(FieldBinder& /*fields*/) {}

@@ -1,6 +1,6 @@
 #include "src/characters/BaseCharacter.h"
 
-#include "src/characters/CharacterParts.h"
+#include "src/abilities/CharacterAbilities.h"
 #include "src/characters/CharacterSkin.h"
 #include "src/characters/CharacterSkinHandler.h"
 #include "src/characters/Health.h"
@@ -8,6 +8,8 @@
 #include "src/core/EventHandler.h"
 #include "src/core/ObjectPool.h"
 #include "src/game/CharacterEvents.h"
+#include "src/locomotion/AnimatorMonitor.h"
+#include "src/locomotion/CharacterLocomotion.h"
 #include "src/network/INetworkCharacter.h"
 
 #include "engine/animation/AnimationController.h"
@@ -25,16 +27,16 @@ using DeathAction = Callback<void(engine::Vector3, engine::Vector3)>;
 
 void BaseCharacter::OnCreate()
 {
-    const engine::SceneObject& object = GetSceneObject();
-    CharacterLocomotion = CharacterParts::FindLocomotion(object);
+    CharacterLocomotion = GetComponent<chase::CharacterLocomotion>();
     NetworkCharacter = GetComponent<INetworkCharacter>();
     SkinHandler = GetComponent<CharacterSkinHandler>();
     Health = GetComponent<CharacterHealth>();
-    AnimatorMonitor = CharacterParts::FindAnimatorMonitor(object);
-    CharacterAbilities = CharacterParts::FindAbilities(object);
+    AnimatorMonitor = GetComponent<chase::AnimatorMonitor>();
+    CharacterAbilities = GetComponent<chase::CharacterAbilities>();
 
     if (NetworkCharacter != nullptr) {
-        NetworkCharacter->OnSpawned().AddListener(Callback<void()>::Bind<&BaseCharacter::OnNetworkCharacterSpawned>(this));
+        NetworkCharacter->OnSpawned().AddListener(
+            Callback<void()>::Bind<&BaseCharacter::OnNetworkCharacterSpawned>(this));
         NetworkCharacter->OnDespawned().AddListener(
             Callback<void()>::Bind<&BaseCharacter::OnNetworkCharacterDespawned>(this));
     }
@@ -118,7 +120,7 @@ void BaseCharacter::OnRevive()
 engine::AnimationController* BaseCharacter::SkeletonController() const
 {
     if (AnimatorMonitor != nullptr) {
-        return CharacterParts::AnimatorOf(AnimatorMonitor);
+        return AnimatorMonitor->Animator();
     }
     CharacterSkin* skin = SkinHandler != nullptr ? SkinHandler->CurrentSkin() : nullptr;
     return skin != nullptr ? skin->GetSceneObject().GetComponentInChildren<engine::AnimationController>(true)

@@ -1,10 +1,10 @@
 #include "src/characters/NpcCharacter.h"
 
-#include "src/characters/CharacterParts.h"
 #include "src/game/BehaviorVariables.h"
 #include "src/game/Map.h"
 #include "src/game/MapManager.h"
 #include "src/game/Waypoint.h"
+#include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/FieldList.h"
 #include "engine/behavior/BehaviorTreeAsset.h"
@@ -20,6 +20,14 @@ constexpr float EnemyAgentRadius = 2.0f;
 std::shared_ptr<const engine::BehaviorTreeAsset> LoadTree(const std::string& path)
 {
     return path.empty() ? nullptr : engine::BehaviorTreeAsset::Load(path);
+}
+
+// Component by component; each application compounds with the earlier ones.
+void ScaleMotorAcceleration(CharacterLocomotion* locomotion, float factor)
+{
+    if (locomotion != nullptr) {
+        locomotion->SetMotorAcceleration(locomotion->MotorAcceleration() * factor);
+    }
 }
 
 } // namespace
@@ -85,10 +93,10 @@ void NpcCharacter::OnCharacterIsEnemyChanged(bool isEnemy)
 {
     if (isEnemy) {
         RunTree(m_EnemyTreeAsset);
-        CharacterParts::ScaleMotorAcceleration(CharacterLocomotion, m_EnemySpeedMultipler);
+        ScaleMotorAcceleration(CharacterLocomotion, m_EnemySpeedMultipler);
         return;
     }
-    CharacterParts::ScaleMotorAcceleration(CharacterLocomotion, m_DefaultSpeedMultipler);
+    ScaleMotorAcceleration(CharacterLocomotion, m_DefaultSpeedMultipler);
     RunTree(m_DefaultTreeAsset);
     engine::SceneObjectList waypoints;
     const MapManager* maps = MapManager::Instance();

@@ -6,6 +6,7 @@
 #include "src/abilities/HeightChange.h"
 #include "src/abilities/Jump.h"
 #include "src/abilities/SpeedChange.h"
+#include "src/ai/BotTypes.h"
 #include "src/characters/CharacterSkin.h"
 #include "src/characters/CharacterSkinHandler.h"
 #include "src/characters/EnemyCollider.h"
@@ -27,7 +28,15 @@
 #include "src/game/SpawnPoint.h"
 #include "src/game/UITimer.h"
 #include "src/game/Waypoint.h"
+#include "src/locomotion/AnimatorMonitor.h"
+#include "src/locomotion/CapsuleColliderPositioner.h"
+#include "src/locomotion/CharacterLocomotion.h"
+#include "src/locomotion/FirstPerson.h"
 #include "src/locomotion/PlayerInput.h"
+#include "src/locomotion/PlayerLocomotionHandler.h"
+#include "src/locomotion/ScriptedInputTimeline.h"
+#include "src/locomotion/ThirdPerson.h"
+#include "src/locomotion/TouchInput.h"
 #include "src/network/NetworkCharacter.h"
 #include "src/network/NetworkManager.h"
 #include "src/network/NetworkPhysicsObject.h"
@@ -101,6 +110,24 @@ void RegisterCharacterTypes()
     TypeRegistry::RegisterComponent<PlayerInput>("PlayerInput");
 }
 
+void RegisterLocomotionTypes()
+{
+    using engine::TypeRegistry;
+    namespace MovementTypes = Controller::Character::MovementTypes;
+    TypeRegistry::RegisterComponent<CharacterLocomotion>("CharacterLocomotion");
+    TypeRegistry::RegisterComponent<CapsuleColliderPositioner>("CapsuleColliderPositioner");
+    TypeRegistry::RegisterComponent<AnimatorMonitor>("AnimatorMonitor");
+    TypeRegistry::RegisterComponent<CharacterLocomotionHandler>("CharacterLocomotionHandler");
+    TypeRegistry::RegisterComponent<PlayerLocomotionHandler, CharacterLocomotionHandler>("PlayerLocomotionHandler");
+    TypeRegistry::RegisterComponent<TouchInput, PlayerInput>("TouchInput");
+    // Movement types go by their full names: the camera's view types share the short ones.
+    TypeRegistry::RegisterObject<MovementTypes::FirstPerson, MovementTypes::MovementType>(
+        "Controller.Character.MovementTypes.FirstPerson");
+    TypeRegistry::RegisterObject<MovementTypes::ThirdPerson, MovementTypes::MovementType>(
+        "Controller.Character.MovementTypes.ThirdPerson");
+    TypeRegistry::RegisterObject<ScriptedInputTimeline>("ScriptedInputTimeline");
+}
+
 void RegisterAbilityTypes()
 {
     using engine::TypeRegistry;
@@ -137,7 +164,9 @@ void RegisterGameTypes()
     RegisterGameFlowTypes();
     RegisterNetworkTypes();
     RegisterCharacterTypes();
+    RegisterLocomotionTypes();
     RegisterAbilityTypes();
+    RegisterBotTypes();
     RegisterPresentationTypes();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ protected:
 
     engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
     engine::PhysicsWorld m_Physics{m_Runtime};
+    engine::NavMeshSystem m_Navigation{m_Runtime};
     engine::SceneManager m_Scenes{m_Runtime};
 };
 

@@ -1,0 +1,21 @@
+#include "src/ai/IsAlive.h"
+
+#include "src/characters/BaseCharacter.h"
+#include "src/characters/Health.h"
+
+#include "engine/behavior/FieldBinder.h"
+#include "engine/core/SceneObject.h"
+
+namespace chase {
+
+void IsAlive::BindFields(engine::FieldBinder& fields) { fields.Bind("m_Target", m_Target); }
+
+engine::TaskStatus IsAlive::OnUpdate()
+{
+    const engine::SceneObject* object = m_Target.Get().Get();
+    const BaseCharacter* character = object != nullptr ? object->GetComponent<BaseCharacter>() : nullptr;
+    const bool alive = character != nullptr && character->Health != nullptr && character->Health->IsAlive();
+    return alive ? engine::TaskStatus::Success : engine::TaskStatus::Failure;
+}
+
+} // namespace chase

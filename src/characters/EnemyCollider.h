@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <memory>
+
+namespace engine {
+class AudioSource;
+class Collider;
+template <typename T>
+class FieldList;
+} // namespace engine
+
+namespace chase {
+
+class AudioClipSet;
+class BaseCharacter;
+
+// The touch kill: an enemy kills a living survivor as soon as the enemy's body collides with it
+// (a physics collision, not a trigger overlap), while the running match is active. The victim
+// dies at this component's world position, thrown up and along the enemy's facing with a force
+// of 100 x (up + forward) (about 141 for a level forward), and a kill sound plays.
+//
+// Sits on the character's scene object, which owns the body and its collider, so it hears every
+// contact of the body. Touches by survivors, between enemies, on colliders that belong to no
+// character, on dead survivors, and while no match is active kill nobody.
+class EnemyCollider : public engine::Component {
+public:
+    static void Describe(engine::FieldList<EnemyCollider>& fields);
+
+    // Strength of the throw (N per unit of direction).
+    static constexpr float KillForce = 100.0f;
+
+protected:
+    void OnCreate() override;
+    void OnContactBegin(engine::Collider& other) override;
+
+private:
+    // The character the other collider belongs to (its scene object or the nearest parent with
+    // one), if it is a living survivor.
+    static BaseCharacter* FindLivingSurvivor(const engine::Collider& other);
+
+    std::shared_ptr<AudioClipSet> m_KillSounds;
+    engine::AudioSource* m_AudioSource = nullptr;
+    BaseCharacter* m_Character = nullptr;
+};
+
+} // namespace chase

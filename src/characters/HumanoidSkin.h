@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/animation/HumanBone.h"
+#include "engine/animation/HumanoidSkinBuilder.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+class BodyPart;
+class SceneObject;
+template <typename T>
+class FieldList;
+} // namespace engine
+
+namespace chase {
+
+// The body of a procedural skin: when created, it builds a humanoid skeleton under its own scene
+// object (a child "Body" with the animation controller, then the bones, each with its BodyPart
+// and a MeshRenderer drawing it), sized and coloured by the fields below. Skins differ only in
+// these values. A pooled skin is built once, when the pool makes it.
+//
+// On a skin template's root, before the CharacterSkin.
+class HumanoidSkin : public engine::Component {
+public:
+    static void Describe(engine::FieldList<HumanoidSkin>& fields);
+
+    // The name of the object that carries the controller, under this component's object.
+    static constexpr const char* BodyName = "Body";
+
+    // Proportions (m) and colours of the body, as configured.
+    engine::HumanoidSkinSettings Settings() const;
+    // The object built, with the controller; null before creation.
+    engine::SceneObject* Body() const { return m_Body.Get(); }
+
+protected:
+    void OnCreate() override;
+
+private:
+    // The builder's hook for each bone: the part's mesh is drawn by a MeshRenderer of the same
+    // shape, size, centre and colour.
+    void OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
+
+    static constexpr engine::HumanoidSkinSettings Defaults{};
+
+    // Proportions (m) and colours, one field per value of engine::HumanoidSkinSettings.
+    float m_FootHeight = Defaults.FootHeight;
+    float m_FootLength = Defaults.FootLength;
+    float m_UpperLegLength = Defaults.UpperLegLength;
+    float m_LowerLegLength = Defaults.LowerLegLength;
+    float m_HipWidth = Defaults.HipWidth;
+    float m_PelvisHeight = Defaults.PelvisHeight;
+    float m_SpineLength = Defaults.SpineLength;
+    float m_ChestLength = Defaults.ChestLength;
+    float m_TorsoWidth = Defaults.TorsoWidth;
+    float m_TorsoDepth = Defaults.TorsoDepth;
+    float m_NeckLength = Defaults.NeckLength;
+    float m_HeadSize = Defaults.HeadSize;
+    float m_ShoulderWidth = Defaults.ShoulderWidth;
+    float m_UpperArmLength = Defaults.UpperArmLength;
+    float m_LowerArmLength = Defaults.LowerArmLength;
+    float m_HandSize = Defaults.HandSize;
+    float m_LimbThickness = Defaults.LimbThickness;
+    engine::Color m_SkinColor = Defaults.SkinColor;
+    engine::Color m_TorsoColor = Defaults.TorsoColor;
+    engine::Color m_LegColor = Defaults.LegColor;
+    engine::Color m_FootColor = Defaults.FootColor;
+
+    engine::WeakHandle<engine::SceneObject> m_Body;
+};
+
+} // namespace chase

@@ -1,0 +1,36 @@
+#include "src/locomotion/CharacterLocomotionHandler.h"
+
+#include "src/locomotion/CharacterLocomotion.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+namespace chase {
+
+void CharacterLocomotionHandler::OnCreate()
+{
+    m_CharacterLocomotion = GetComponent<CharacterLocomotion>();
+    if (m_CharacterLocomotion == nullptr) {
+        engine::Log::Error("CharacterLocomotionHandler on '{}': there is no CharacterLocomotion on the object",
+                           GetSceneObject().Name());
+    }
+}
+
+void CharacterLocomotionHandler::OnStep()
+{
+    if (m_CharacterLocomotion == nullptr) {
+        return;
+    }
+    m_CharacterLocomotion->Move(m_Horizontal, m_Forward, m_Yaw, engine::Time::FixedDeltaTime());
+    // The ability manager's UpdateAbilities() comes here, between the input and the step: the
+    // abilities may overwrite the motor's input vector, yaw and speed multiplier or add forces.
+    m_CharacterLocomotion->UpdateLocomotion();
+}
+
+void CharacterLocomotionHandler::OnLateUpdate()
+{
+    // The ability manager's PostUpdateActiveAbilities() comes here.
+}
+
+} // namespace chase

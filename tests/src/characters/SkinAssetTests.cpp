@@ -1,0 +1,113 @@
+// The game's own skins: every one is a humanoid drawn part by part, the survivors tell apart at a
+// glance, and the hunters look nothing like them.
+#include "src/characters/CharacterSkin.h"
+#include "src/characters/HumanoidSkin.h"
+#include "src/characters/SkinData.h"
+#include "src/characters/SkinManager.h"
+#include "src/game/GameTypes.h"
+
+#include "engine/animation/AnimationController.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
+#include "support/RuntimeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using chase::HumanoidSkin;
+using chase::SkinData;
+
+class SkinAssetTest : public chase::testing::RuntimeTest {
+protected:
+    SkinAssetTest()
+    {
+        chase::RegisterGameTypes();
+        engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets");
+    }
+    ~SkinAssetTest() override { m_Runtime.GetWorld().DestroyAll(); }
+
+    // A copy of each skin of the list.
+    static std::vector<engine::SceneObject*> Copies(const std::vector<std::shared_ptr<SkinData>>& list)
+    {
+        std::vector<engine::SceneObject*> copies;
+        for (const std::shared_ptr<SkinData>& data : list) {
+            EXPECT_NE(data, nullptr);
+            if (data != nullptr && data->SkinTemplate() != nullptr) {
+                copies.push_back(data->SkinTemplate()->Instantiate());
+            }
+        }
+        return copies;
+    }
+    static float Distance(const engine::Color& a, const engine::Color& b)
+    {
+        return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    }
+    static float Brightness(const engine::Color& c) { return std::max({c.r, c.g, c.b}); }
+};
+
+TEST_F(SkinAssetTest, EverySkinIsAHumanoidDrawnByOneMeshPerBone)
+{
+    const engine::LogCapture log;
+    chase::SkinManager* skins = chase::SkinManager::Instance();
+    ASSERT_NE(skins, nullptr);
+    EXPECT_GE(skins->PlayerSkins().size(), 6u);
+    EXPECT_GE(skins->EnemySkins().size(), 2u);
+    EXPECT_GE(static_cast<int>(skins->PlayerSkins().size()), skins->PreloadCount());
+    std::vector<engine::SceneObject*> all = Copies(skins->PlayerSkins());
+    const std::vector<engine::SceneObject*> enemies = Copies(skins->EnemySkins());
+    all.insert(all.end(), enemies.begin(), enemies.end());
+    for (engine::SceneObject* copy : all) {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy->GetComponent<chase::CharacterSkin>(), nullptr) << copy->Name();
+        const auto* controller = copy->GetComponentInChildren<engine::AnimationController>();
+        ASSERT_NE(controller, nullptr) << copy->Name();
+        EXPECT_TRUE(controller->IsHuman()) << copy->Name();
+        std::vector<engine::MeshRenderer*> meshes;
+        copy->GetComponentsInChildren(meshes);
+        EXPECT_EQ(meshes.size(), static_cast<std::size_t>(engine::HumanBoneCount)) << copy->Name();
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
+}
+
+TEST_F(SkinAssetTest, SurvivorsAreBrightAndDistinctAndHuntersDarkAndBulkier)
+{
+    chase::SkinManager* skins = chase::SkinManager::Instance();
+    ASSERT_NE(skins, nullptr);
+    std::vector<engine::HumanoidSkinSettings> survivors;
+    for (engine::SceneObject* copy : Copies(skins->PlayerSkins())) {
+        survivors.push_back(copy->GetComponent<HumanoidSkin>()->Settings());
+    }
+    std::vector<engine::HumanoidSkinSettings> hunters;
+    for (engine::SceneObject* copy : Copies(skins->EnemySkins())) {
+        hunters.push_back(copy->GetComponent<HumanoidSkin>()->Settings());
+    }
+    for (std::size_t i = 0; i < survivors.size(); ++i) {
+        EXPECT_GT(Brightness(survivors[i].TorsoColor), 0.75f) << "survivor " << i;
+        for (std::size_t j = i + 1; j < survivors.size(); ++j) {
+            EXPECT_GT(Distance(survivors[i].TorsoColor, survivors[j].TorsoColor), 0.3f) << i << " and " << j;
+        }
+    }
+    for (const engine::HumanoidSkinSettings& hunter : hunters) {
+        for (const engine::Color& part : {hunter.TorsoColor, hunter.LegColor}) {
+            EXPECT_LT(Brightness(part), 0.6f);
+            EXPECT_LE(part.g, part.r) << "black or dark red";
+            EXPECT_LE(part.b, part.r);
+        }
+        for (const engine::HumanoidSkinSettings& survivor : survivors) {
+            EXPECT_GT(hunter.ShoulderWidth, survivor.ShoulderWidth);
+            EXPECT_GT(hunter.LimbThickness, survivor.LimbThickness);
+        }
+    }
+}
+
+} // namespace
