@@ -2,6 +2,7 @@
 
 #include "app/chase/DebugMenu.h"
 #include "app/chase/HeadlessDirector.h"
+#include "src/game/GameManager.h"
 #include "src/game/GameTypes.h"
 
 #include "engine/assets/Assets.h"
@@ -121,6 +122,11 @@ int RunWindowed(const LaunchOptions& options)
         menu->SetSurvivesSceneLoads(true);
         menu->AddComponent<DebugMenu>();
 
+        if (options.PlayAsEnemy) {
+            if (GameManager* manager = GameManager::Instance()) {
+                manager->StartGame(*options.PlayAsEnemy);
+            }
+        }
         if (options.ScreenshotPath) {
             const int frames = static_cast<int>(options.Frames.value_or(60));
             exitCode = display.RunFramesAndScreenshot(runtime, frames, *options.ScreenshotPath) ? 0 : 1;

@@ -55,12 +55,14 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     }
     if (*sideOption) {
         options.PlayAsEnemy = side == "enemy";
-        options.Headless = true; // matches are played by the director, without a window
+        // Matches are played by the director, without a window; with a screenshot, one game
+        // starts in the window instead, so that it can be looked at.
+        options.Headless = options.Headless || !*screenshotOption;
     }
     if (*screenshotOption) {
         options.ScreenshotPath = screenshot;
         if (options.Headless) {
-            std::fprintf(stderr, "--screenshot needs a window; it cannot be combined with --headless or --side\n");
+            std::fprintf(stderr, "--screenshot needs a window; it cannot be combined with --headless\n");
             return {std::nullopt, 2};
         }
     }
