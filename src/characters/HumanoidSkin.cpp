@@ -1,9 +1,20 @@
 #include "src/characters/HumanoidSkin.h"
 
+#include "src/game/LayerManager.h"
+
 #include "engine/animation/BodyPart.h"
 #include "engine/assets/FieldList.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
 
 namespace chase {
 
@@ -93,10 +104,58 @@ void HumanoidSkin::OnCreate()
                                                 BoneHook::Bind<&HumanoidSkin::OnBoneBuilt>(this));
 }
 
-void HumanoidSkin::OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone /*role*/, const engine::BodyPart& part)
+void HumanoidSkin::OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part)
 {
     if (engine::MeshRenderer* renderer = bone.AddComponent<engine::MeshRenderer>()) {
         DrawPart(*renderer, part);
+    }
+    AddRagdollPart(bone, role, part);
+}
+
+void HumanoidSkin::AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part)
+{
+    // Ragdoll bones never push a character's capsule, whatever their state.
+    engine::Physics::IgnoreLayerCollision(LayerManager::IgnoreRaycastLayer, LayerManager::CharacterLayer, true);
+    bone.SetLayer(LayerManager::IgnoreRaycastLayer);
+
+    constexpr float BodyDensity = 1000.0f; // kg / m^3, about water's
+    const engine::Vector3& size = part.Size();
+    float volume = 0.0f;
+    switch (part.Shape()) {
+    case engine::BodyShape::Box: {
+        auto* box = bone.AddComponent<engine::BoxCollider>();
+        box->SetCenter(part.Center());
+        box->SetSize(size);
+        volume = size.x * size.y * size.z;
+        break;
+    }
+    case engine::BodyShape::Capsule: {
+        auto* capsule = bone.AddComponent<engine::CapsuleCollider>();
+        capsule->SetCenter(part.Center());
+        capsule->SetRadius(size.x * 0.5f);
+        capsule->SetHeight(std::max(size.y, size.x));
+        volume = engine::Mathf::Pi * size.x * size.x * 0.25f * std::max(size.y, size.x);
+        break;
+    }
+    case engine::BodyShape::Sphere: {
+        auto* sphere = bone.AddComponent<engine::SphereCollider>();
+        sphere->SetCenter(part.Center());
+        sphere->SetRadius(size.x * 0.5f);
+        volume = engine::Mathf::Pi * size.x * size.x * size.x / 6.0f;
+        break;
+    }
+    }
+    auto* body = bone.AddComponent<engine::PhysicsBody>();
+    body->SetIsKinematic(true);
+    body->SetMass(std::max(0.5f, volume * BodyDensity));
+
+    // The hips are the ragdoll's root; every other bone hangs from its parent at its own origin.
+    const engine::Transform* parent = bone.GetTransform().Parent();
+    engine::PhysicsBody* parentBody = parent != nullptr ? parent->GetSceneObject().GetComponent<engine::PhysicsBody>() : nullptr;
+    if (role != engine::HumanBone::Hips && parentBody != nullptr) {
+        auto* joint = bone.AddComponent<engine::Joint>();
+        joint->SetType(engine::JointType::ConeTwist);
+        joint->SetConnectedBody(parentBody);
     }
 }
 

@@ -36,8 +36,13 @@ protected:
 
 private:
     // The builder's hook for each bone: the part's mesh is drawn by a MeshRenderer of the same
-    // shape, size, centre and colour.
+    // shape, size, centre and colour, and the bone gets its ragdoll body (AddRagdollPart).
     void OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
+    // A kinematic body with a collider of the part's shape, joined to the parent bone's body. While
+    // the skin is animated the bones carry them along; they are on the ignore-raycast layer, which
+    // touches no character and no query, so they change nothing until a ragdoll makes them
+    // dynamic (and a kinematic body never meets static geometry).
+    static void AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
 
     static constexpr engine::HumanoidSkinSettings Defaults{};
 

@@ -1,5 +1,6 @@
 #include "src/locomotion/CharacterLocomotionHandler.h"
 
+#include "src/abilities/CharacterAbilities.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@ namespace chase {
 void CharacterLocomotionHandler::OnCreate()
 {
     m_CharacterLocomotion = GetComponent<CharacterLocomotion>();
+    m_CharacterAbilities = GetComponent<CharacterAbilities>();
     if (m_CharacterLocomotion == nullptr) {
         engine::Log::Error("CharacterLocomotionHandler on '{}': there is no CharacterLocomotion on the object",
                            GetSceneObject().Name());
@@ -23,14 +25,19 @@ void CharacterLocomotionHandler::OnStep()
         return;
     }
     m_CharacterLocomotion->Move(m_Horizontal, m_Forward, m_Yaw, engine::Time::FixedDeltaTime());
-    // The ability manager's UpdateAbilities() comes here, between the input and the step: the
-    // abilities may overwrite the motor's input vector, yaw and speed multiplier or add forces.
+    // Between the input and the step: the abilities may overwrite the motor's input vector, yaw
+    // and speed multiplier or add forces.
+    if (m_CharacterAbilities != nullptr) {
+        m_CharacterAbilities->UpdateAbilities();
+    }
     m_CharacterLocomotion->UpdateLocomotion();
 }
 
 void CharacterLocomotionHandler::OnLateUpdate()
 {
-    // The ability manager's PostUpdateActiveAbilities() comes here.
+    if (m_CharacterAbilities != nullptr) {
+        m_CharacterAbilities->PostUpdateActiveAbilities();
+    }
 }
 
 } // namespace chase

@@ -1,5 +1,7 @@
 #include "src/locomotion/PlayerLocomotionHandler.h"
 
+#include "src/abilities/Ability.h"
+#include "src/abilities/CharacterAbilities.h"
 #include "src/locomotion/CharacterLocomotion.h"
 #include "src/locomotion/MovementType.h"
 #include "src/locomotion/PlayerInput.h"
@@ -21,8 +23,10 @@ void PlayerLocomotionHandler::OnCreate()
 
 void PlayerLocomotionHandler::OnUpdate()
 {
-    // 1. Abilities are started and stopped from buttons here (UpdateAbilityInput with the ability
-    //    manager's abilities and m_PlayerInput) once the character carries an ability manager.
+    // 1. Abilities start and stop from buttons.
+    if (m_CharacterAbilities != nullptr) {
+        UpdateAbilityInput(m_CharacterAbilities->Abilities(), m_PlayerInput);
+    }
     // 2. The base step.
     CharacterLocomotionHandler::OnUpdate();
     if (m_PlayerInput == nullptr) {
@@ -42,6 +46,22 @@ void PlayerLocomotionHandler::OnUpdate()
     SetPitch(Pitch() + m_PlayerInput->GetAxisRawInternal("Mouse Y"));
     // 6. The scene's camera controller is turned here with Move(cameraHorizontal, -cameraVertical,
     //    no look delta) once the game scene has one.
+}
+
+void PlayerLocomotionHandler::UpdateAbilityInput(std::span<const std::unique_ptr<Ability>> abilities,
+                                                 const INetworkInputBridge* inputBridge)
+{
+    if (inputBridge == nullptr || m_CharacterAbilities == nullptr) {
+        return;
+    }
+    for (const std::unique_ptr<Ability>& ability : abilities) {
+        if (ability->IsActive() && ability->CanInputStopAbility(*inputBridge)) {
+            m_CharacterAbilities->TryStopAbility(ability.get(), false);
+        }
+        if (!ability->IsActive() && ability->CanInputStartAbility(*inputBridge)) {
+            m_CharacterAbilities->TryStartAbility(ability.get(), false);
+        }
+    }
 }
 
 } // namespace chase

@@ -2,7 +2,13 @@
 
 #include "src/locomotion/CharacterLocomotionHandler.h"
 
+#include <memory>
+#include <span>
+
 namespace chase {
+
+class Ability;
+class INetworkInputBridge;
 
 class PlayerInput;
 
@@ -10,6 +16,11 @@ class PlayerInput;
 // into Horizontal, Forward and Yaw through the motor's current movement type, and turns the
 // camera. The physics step is the base handler's.
 class PlayerLocomotionHandler : public CharacterLocomotionHandler {
+public:
+    // For each ability in order: stops it when active and its input says stop, then starts it
+    // when inactive and its input says start. Nothing without an input bridge.
+    void UpdateAbilityInput(std::span<const std::unique_ptr<Ability>> abilities, const INetworkInputBridge* inputBridge);
+
 protected:
     // The base's references, then the PlayerInput on the same object.
     void OnCreate() override;

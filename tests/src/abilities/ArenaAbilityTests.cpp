@@ -19,10 +19,14 @@
 #include "src/game/GameTypes.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
+#include "src/locomotion/MovementType.h"
+#include "src/locomotion/PlayerInput.h"
+#include "src/locomotion/PlayerLocomotionHandler.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/math/Pose.h"
@@ -34,32 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-
-// TEMPORARY VALIDATION HANDLER
-#include "src/locomotion/PlayerInput.h"
-#include "src/locomotion/PlayerLocomotionHandler.h"
-#include "src/locomotion/MovementType.h"
-#include "engine/core/Time.h"
-namespace chase { namespace {
-class ValidationHandler final : public engine::Component {
-protected:
-    void OnCreate() override { m_M = GetComponent<CharacterLocomotion>(); m_A = GetComponent<CharacterAbilities>(); m_I = GetComponent<PlayerInput>(); }
-    void OnUpdate() override {
-        for (const auto& a : m_A->Abilities()) {
-            if (a->IsActive() && a->CanInputStopAbility(*m_I)) m_A->TryStopAbility(a.get(), false);
-            if (!a->IsActive() && a->CanInputStartAbility(*m_I)) m_A->TryStartAbility(a.get(), false);
-        }
-        m_H = m_I->GetAxisRawInternal("Horizontal"); m_F = m_I->GetAxisRawInternal("Vertical");
-        m_Y = m_M->MovementType()->GetYawRotation(m_H, m_F, 0, 0);
-    }
-    void OnStep() override { m_M->Move(m_H, m_F, m_Y, engine::Time::FixedDeltaTime()); m_A->UpdateAbilities(); m_M->UpdateLocomotion(); }
-    void OnLateUpdate() override { m_A->PostUpdateActiveAbilities(); }
-    CharacterLocomotion* m_M; CharacterAbilities* m_A; PlayerInput* m_I; float m_H=0, m_F=0, m_Y=0;
-};
-}}
 namespace chase {
 namespace {
 
@@ -85,7 +67,6 @@ protected:
         m_Player = player->Instantiate(engine::Pose{{10.0f, 0.0f, -4.0f}, engine::Quaternion::Identity()});
         m_Motor = m_Player->GetComponent<CharacterLocomotion>();
         m_Abilities = m_Player->GetComponent<CharacterAbilities>();
-        m_Player->GetComponent<PlayerLocomotionHandler>()->SetEnabled(false); m_Player->AddComponent<ValidationHandler>();
         const auto skin = engine::Assets::LoadTemplate("Skins/Sunny");
         EXPECT_NE(skin, nullptr);
         m_Player->GetComponent<CharacterSkinHandler>()->SetSkin(skin->Instantiate()->GetComponent<CharacterSkin>());

@@ -12,7 +12,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/MeshRenderer.h"
+#include "src/game/LayerManager.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +41,9 @@ protected:
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets");
     }
     ~SkinAssetTest() override { m_Runtime.GetWorld().DestroyAll(); }
+
+    // The skins' ragdoll parts are physics components.
+    engine::PhysicsWorld m_Physics{m_Runtime};
 
     // A copy of each skin of the list.
     static std::vector<engine::SceneObject*> Copies(const std::vector<std::shared_ptr<SkinData>>& list)
@@ -75,7 +84,24 @@ TEST_F(SkinAssetTest, EverySkinIsAHumanoidDrawnByOneMeshPerBone)
         std::vector<engine::MeshRenderer*> meshes;
         copy->GetComponentsInChildren(meshes);
         EXPECT_EQ(meshes.size(), static_cast<std::size_t>(engine::HumanBoneCount)) << copy->Name();
+        // Every bone is a ragdoll part: a kinematic body and a collider, joined to its parent but
+        // for the hips, on a layer no character touches.
+        std::vector<engine::PhysicsBody*> bodies;
+        std::vector<engine::Collider*> colliders;
+        std::vector<engine::Joint*> joints;
+        copy->GetComponentsInChildren(bodies);
+        copy->GetComponentsInChildren(colliders);
+        copy->GetComponentsInChildren(joints);
+        EXPECT_EQ(bodies.size(), static_cast<std::size_t>(engine::HumanBoneCount)) << copy->Name();
+        EXPECT_EQ(colliders.size(), bodies.size()) << copy->Name();
+        EXPECT_EQ(joints.size(), bodies.size() - 1) << copy->Name();
+        for (const engine::PhysicsBody* body : bodies) {
+            EXPECT_TRUE(body->IsKinematic());
+            EXPECT_EQ(body->GetSceneObject().Layer(), chase::LayerManager::IgnoreRaycastLayer);
+        }
     }
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(chase::LayerManager::IgnoreRaycastLayer,
+                                                         chase::LayerManager::CharacterLayer));
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
 }
 
