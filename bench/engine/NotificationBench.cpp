@@ -1,6 +1,7 @@
 // The engine's notification type against a plain loop of direct calls to the same listeners.
 #include "engine/core/Notification.h"
 #include "support/AllocationScope.h"
+#include "support/DirectCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,25 +9,7 @@
 
 namespace {
 
-struct Listener {
-    int Total = 0;
-    void OnValue(int value) { Total += value; }
-};
-
-// Baseline: the same work as direct, non-inlined member calls.
-__attribute__((noinline)) void CallDirect(Listener& listener, int value) { listener.OnValue(value); }
-
-void BM_DirectCalls(benchmark::State& state)
-{
-    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
-    chase::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-        for (Listener& listener : listeners) {
-            CallDirect(listener, 1);
-        }
-        benchmark::DoNotOptimize(listeners.data());
-    }
-}
+using Listener = chase::bench::CountingListener;
 
 void BM_NotificationInvoke(benchmark::State& state)
 {
@@ -42,7 +25,7 @@ void BM_NotificationInvoke(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DirectCalls)->Arg(1)->Arg(8);
+BENCHMARK(chase::bench::DirectCalls)->Arg(1)->Arg(8);
 BENCHMARK(BM_NotificationInvoke)->Arg(1)->Arg(8);
 
 } // namespace

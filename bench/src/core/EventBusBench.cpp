@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/StartupHooks.h"
 #include "support/AllocationScope.h"
+#include "support/DirectCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,26 +14,7 @@
 namespace {
 
 using chase::EventHandler;
-
-struct Listener {
-    int Total = 0;
-    void OnValue(int value) { Total += value; }
-    void OnDue() { ++Total; }
-};
-
-__attribute__((noinline)) void CallDirect(Listener& listener, int value) { listener.OnValue(value); }
-
-void BM_DirectCalls(benchmark::State& state)
-{
-    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
-    chase::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-        for (Listener& listener : listeners) {
-            CallDirect(listener, 1);
-        }
-        benchmark::DoNotOptimize(listeners.data());
-    }
-}
+using Listener = chase::bench::CountingListener;
 
 void BM_EventBusRaise(benchmark::State& state)
 {
@@ -76,7 +58,7 @@ void BM_FrameWithSchedulerPass(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DirectCalls)->Arg(1)->Arg(8);
+BENCHMARK(chase::bench::DirectCalls)->Arg(1)->Arg(8);
 BENCHMARK(BM_EventBusRaise)->Arg(1)->Arg(8);
 BENCHMARK(BM_EmptyFrame);
 BENCHMARK(BM_FrameWithSchedulerPass)->Arg(8)->Arg(64);
