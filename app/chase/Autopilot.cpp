@@ -33,48 +33,44 @@ constexpr float CornerReach = 0.4f;
 constexpr float LinkMatch = 0.7f;
 // Metres from a jump link's start at which the jump is pressed.
 constexpr float JumpReach = 0.6f;
-// Flee scoring: the share of the way to a place that counts against it, the distance (m) from
-// the way within which a hunter spoils it, and what that costs (m).
-constexpr float WayWeight = 0.3f;
-constexpr float HunterNearWay = 4.0f;
-constexpr float WayPenalty = 10.0f;
-// A new place must beat the current one by this much (m) to replace it.
-constexpr float FleeHysteresis = 2.0f;
+// Flee scoring: places nearer than this (m) are not worth going to (the survivor keeps moving),
+// and the weight of the nearest hunter's distance from a place.
+constexpr float MinFleeDistance = 3.0f;
+constexpr float SafetyWeight = 0.5f;
+// Metres from the current place at which the next one is chosen.
+constexpr float PlaceReached = 1.5f;
 
 float Flat(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 bool Alive(const BaseCharacter& character) { return character.Health != nullptr && character.Health->IsAlive(); }
 
-// Horizontal distance (m) from point p to the segment a..b.
-float DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float length2 = dx * dx + dz * dz;
-    float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / length2 : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    return std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz));
-}
+// How a place looks to a survivor at `from`: its lead over the hunter that could get there first
+// (how much farther that hunter has to go; negative when a hunter is nearer to it), and the
+// nearest hunter's distance from it. Both are infinite without hunters.
+struct PlaceOutlook {
+    float Lead = std::numeric_limits<float>::infinity();
+    float Nearest = std::numeric_limits<float>::infinity();
 
-// The flee score of a place: how far the nearest hunter is from it, less a share of the way
-// there, less a penalty when a hunter stands near the way.
-float FleeScore(const GameMatch& match, const Vector3& from, const Vector3& place)
+    float Score(float way) const
+    {
+        return Nearest == std::numeric_limits<float>::infinity() ? -way : Lead + SafetyWeight * Nearest;
+    }
+};
+
+PlaceOutlook Outlook(const GameMatch& match, const Vector3& from, const Vector3& place)
 {
-    float nearest = std::numeric_limits<float>::infinity();
-    bool blocked = false;
+    PlaceOutlook outlook;
+    const float way = Flat(from, place);
     for (const engine::WeakHandle<BaseCharacter>& handle : match.Characters()) {
         const BaseCharacter* hunter = handle.Get();
         if (hunter == nullptr || !hunter->IsEnemy || !Alive(*hunter)) {
             continue;
         }
-        const Vector3 at = hunter->GetTransform().Position();
-        nearest = std::fmin(nearest, Flat(at, place));
-        blocked = blocked || DistanceToSegment(at, from, place) < HunterNearWay;
+        const float distance = Flat(hunter->GetTransform().Position(), place);
+        outlook.Lead = std::fmin(outlook.Lead, distance - way);
+        outlook.Nearest = std::fmin(outlook.Nearest, distance);
     }
-    if (nearest == std::numeric_limits<float>::infinity()) {
-        nearest = 0.0f; // no hunter: every place is as good; the nearest wins by the way
-    }
-    return nearest - WayWeight * Flat(from, place) - (blocked ? WayPenalty : 0.0f);
+    return outlook;
 }
 
 } // namespace
@@ -110,6 +106,8 @@ void Autopilot::OnUpdate()
         direction = Vector3(m_Goal.x - position.x, 0.0f, m_Goal.z - position.z);
     }
     SetStick(*player, direction);
+    // Running all the way, as a player in a hurry would; a jump is one press.
+    engine::Input::SetScriptedButton("Run", direction.SqrMagnitude() > 1e-6f);
     const bool press = jump && !m_JumpHeld;
     engine::Input::SetScriptedButton("Jump", press);
     m_JumpHeld = press;
@@ -151,25 +149,33 @@ bool Autopilot::ChooseChaseGoal(const GameMatch& match, const BaseCharacter& pla
 
 bool Autopilot::ChooseFleeGoal(const GameMatch& match, const BaseCharacter& player)
 {
-    if (m_HasGoal && m_SinceFlee < FleeInterval) {
+    if (m_SinceFlee < FleeInterval && m_HasGoal) {
         return true;
     }
     m_SinceFlee = 0.0f;
+    const Vector3 position = player.GetTransform().Position();
+    // A place is kept until it is reached or a hunter would get there first.
+    if (m_HasGoal && Flat(position, m_Goal) >= PlaceReached && Outlook(match, position, m_Goal).Lead > 0.0f) {
+        return true;
+    }
     const Map* map = MapManager::Instance() != nullptr ? MapManager::Instance()->CurrentMap() : nullptr;
     if (map == nullptr) {
         m_HasGoal = false;
         return false;
     }
-    const Vector3 position = player.GetTransform().Position();
-    float best = m_HasGoal ? FleeScore(match, position, m_Goal) + FleeHysteresis : -std::numeric_limits<float>::infinity();
-    bool changed = false;
+    float best = -std::numeric_limits<float>::infinity();
+    bool found = false;
     const auto consider = [&](const engine::Component& marker) {
         const Vector3 place = marker.GetTransform().Position();
-        const float score = FleeScore(match, position, place);
+        const float way = Flat(position, place);
+        if (way < MinFleeDistance) {
+            return;
+        }
+        const float score = Outlook(match, position, place).Score(way);
         if (score > best) {
             best = score;
             m_Goal = place;
-            changed = true;
+            found = true;
         }
     };
     for (const Waypoint* waypoint : map->Waypoints()) {
@@ -178,10 +184,8 @@ bool Autopilot::ChooseFleeGoal(const GameMatch& match, const BaseCharacter& play
     for (const SpawnPoint* spawnPoint : map->SpawnPoints()) {
         consider(*spawnPoint);
     }
-    m_HasGoal = m_HasGoal || changed;
-    if (changed) {
-        m_SinceReplan = ReplanInterval; // a new place: plan at once
-    }
+    m_HasGoal = found;
+    m_SinceReplan = ReplanInterval; // a new place: plan at once
     return m_HasGoal;
 }
 
@@ -201,9 +205,10 @@ Vector3 Autopilot::Steer(const Vector3& position, bool& jump)
                 if (data.Type != engine::OffMeshLinkType::JumpAcross) {
                     continue;
                 }
-                const bool forwards = Flat(data.Start, corners[i - 1]) < LinkMatch && Flat(data.End, corners[i]) < LinkMatch;
-                const bool backwards = Flat(data.End, corners[i - 1]) < LinkMatch && Flat(data.Start, corners[i]) < LinkMatch;
-                jump = jump || forwards || backwards;
+                const auto joins = [&](const Vector3& from, const Vector3& to) {
+                    return Flat(from, corners[i - 1]) < LinkMatch && Flat(to, corners[i]) < LinkMatch;
+                };
+                jump = jump || joins(data.Start, data.End) || joins(data.End, data.Start);
             }
         }
         return Vector3(corners[i].x - position.x, 0.0f, corners[i].z - position.z);
@@ -217,7 +222,8 @@ void Autopilot::SetStick(const BaseCharacter& player, const Vector3& direction)
     if (direction.SqrMagnitude() > 1e-6f) {
         // The movement types turn the stick by the look source's heading.
         float viewYaw = 0.0f;
-        const ILookSource* look = player.CharacterLocomotion != nullptr ? player.CharacterLocomotion->LookSource() : nullptr;
+        const CharacterLocomotion* motor = player.CharacterLocomotion;
+        const ILookSource* look = motor != nullptr ? motor->LookSource() : nullptr;
         if (look != nullptr) {
             viewYaw = look->SceneObject().GetTransform().Rotation().EulerAngles().y;
         }
@@ -237,6 +243,7 @@ void Autopilot::Release()
         engine::Input::SetScriptedAxis("Horizontal", 0.0f);
         engine::Input::SetScriptedAxis("Vertical", 0.0f);
         engine::Input::SetScriptedButton("Jump", false);
+        engine::Input::SetScriptedButton("Run", false);
         m_SticksSet = false;
         m_JumpHeld = false;
     }

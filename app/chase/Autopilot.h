@@ -11,12 +11,12 @@ class BaseCharacter;
 class GameMatch;
 
 // Plays the local player in headless runs the way a person would: through the named inputs
-// ("Horizontal", "Vertical", "Jump") of the engine's scripted input device, never by moving the
-// character. While the match is active and the player lives:
-//   - as a survivor it keeps away from the hunters: every FleeInterval it picks, among the map's
-//     waypoints and spawn points, the place farthest from the nearest hunter (less a share of
-//     the way there, and with a penalty for a way that passes close to a hunter), and walks
-//     there along the navigation mesh;
+// ("Horizontal", "Vertical", "Run", "Jump") of the engine's scripted input device, never by moving
+// the character; it runs whenever it walks. While the match is active and the player lives:
+//   - as a survivor it keeps away from the hunters: it walks to one of the map's waypoints and
+//     spawn points at least 3 m off, the one with the best lead over the hunter that could get
+//     there first plus half the nearest hunter's distance from it, and keeps that place until it
+//     is reached or a hunter would get there first (checked every FleeInterval);
 //   - as an enemy it chases the nearest living survivor along the navigation mesh.
 // Paths are planned every ReplanInterval; on a path that jumps a gap (a jump-across link) it
 // presses "Jump" at the link's start. Otherwise, and when it has nothing to do, the sticks rest.

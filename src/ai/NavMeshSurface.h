@@ -38,8 +38,8 @@ struct NavMeshLinkEntry {
 // settings store, or in the temporary folder when no store is open). When the map goes away the
 // mesh goes with it.
 //
-// Without a navigation system (tools that load maps without running bots) nothing is built; the
-// warning says so once.
+// Without a navigation system (tools that load maps without running bots) nothing is built, with
+// a warning.
 class NavMeshSurface : public engine::Component {
 public:
     static void Describe(engine::FieldList<NavMeshSurface>& fields);

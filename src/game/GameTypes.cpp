@@ -113,7 +113,6 @@ void RegisterCharacterTypes()
 void RegisterLocomotionTypes()
 {
     using engine::TypeRegistry;
-    namespace MovementTypes = Controller::Character::MovementTypes;
     TypeRegistry::RegisterComponent<CharacterLocomotion>("CharacterLocomotion");
     TypeRegistry::RegisterComponent<CapsuleColliderPositioner>("CapsuleColliderPositioner");
     TypeRegistry::RegisterComponent<AnimatorMonitor>("AnimatorMonitor");

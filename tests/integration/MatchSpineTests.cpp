@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using chase::EventHandler;
@@ -43,6 +45,7 @@ protected:
         engine::StartupHooks::RunAll();
         chase::RegisterGameTypes();
         engine::Random::Seed(11);
+        m_Navigation.emplace(m_Runtime);
     }
 
     // Plays matches until the director is done (at most maxFrames).
@@ -62,7 +65,9 @@ protected:
 
     engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
     engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::NavMeshSystem m_Navigation{m_Runtime};
+    // The game's navigation: bots chase along the arena's mesh. Without it the map gets no mesh
+    // and the bots stand still.
+    std::optional<engine::NavMeshSystem> m_Navigation;
     engine::SceneManager m_Scenes{m_Runtime};
 };
 
@@ -86,7 +91,9 @@ TEST_F(MatchSpineTest, SurvivorWinsWhenTheTimerRunsOutAndEnemyTimesUp)
         double FinishTime;
     };
     // 3 s of countdown, then 60 s of game; an extra time restarts the timer at 30 s one frame
-    // after the time-up window opened.
+    // after the time-up window opened. The timer decides only while nobody is caught, and the
+    // player stands still: these games run without navigation, so the bots stand still too.
+    m_Navigation.reset();
     const Case cases[] = {
         {false, 0, "Win", 63.0},
         {true, 0, "TimeUp", 63.0},
@@ -115,8 +122,11 @@ TEST_F(MatchSpineTest, TenGamesLeaveNoSubscriptionAndNoObjectBehind)
     m_Runtime.RunFrame();
     const nlohmann::json summary = ten.Summary();
     EXPECT_EQ(summary["matches"].size(), 10u);
+    // The player stands still and the hunters catch it: every game ends with its death.
     for (const nlohmann::json& match : summary["matches"]) {
-        EXPECT_EQ(match["outcome"], "Win");
+        EXPECT_EQ(match["outcome"], "Death");
+        ASSERT_FALSE(match["deaths"].empty());
+        EXPECT_EQ(match["deaths"].back()["local"], true);
     }
     EXPECT_EQ(chase::GameManager::Instance()->CurrentMatch(), nullptr);
     EXPECT_EQ(engine::World::Current().ObjectCount(), objects);

@@ -112,12 +112,16 @@ protected:
     {
         BaseCharacter* previous = m_LastTargets[&bot];
         m_LastTargets[&bot] = target;
+        const Vector3 at = bot.GetTransform().Position();
+        const auto distance = [&](const BaseCharacter* character) {
+            return Vector3::Distance(at, character->GetTransform().Position());
+        };
         BaseCharacter* nearest = nullptr;
         for (const auto& handle : Match().Characters()) {
             BaseCharacter* character = handle.Get();
-            if (character != nullptr && character != previous && !character->IsEnemy && character->Health->IsAlive() &&
-                (nearest == nullptr || Vector3::Distance(bot.GetTransform().Position(), character->GetTransform().Position()) <
-                                           Vector3::Distance(bot.GetTransform().Position(), nearest->GetTransform().Position()))) {
+            const bool candidate = character != nullptr && character != previous && !character->IsEnemy &&
+                                   character->Health->IsAlive();
+            if (candidate && (nearest == nullptr || distance(character) < distance(nearest))) {
                 nearest = character;
             }
         }
@@ -355,8 +359,9 @@ TEST_F(BotTaskTest, AliveTestsSucceedOnlyForALivingCharacter)
     engine::BehaviorTree& tree = *engine::SceneObject::Create("Checker")->AddComponent<engine::BehaviorTree>();
     tree.SetExternalTree(engine::BehaviorTreeAsset::Parse(
         {{"variables", {{"T", {{"type", "SceneObject"}}}}},
-         {"root", {{"type", "Sequence"},
-                   {"children", {{{"type", "IsPlayerAlive"}}, {{"type", "IsAlive"}, {"m_Target", {{"shared", "T"}}}}}}}}},
+         {"root",
+          {{"type", "Sequence"},
+           {"children", {{{"type", "IsPlayerAlive"}}, {{"type", "IsAlive"}, {"m_Target", {{"shared", "T"}}}}}}}}},
         "alive checks"));
     ASSERT_TRUE(tree.HasTree());
     struct Case {
@@ -391,7 +396,7 @@ TEST_F(BotTaskTest, SurvivorBotsRoamTheMapsWaypoints)
 {
     StartGame();
     chase::NpcCharacter& survivor = Bot(1);
-    const engine::SceneObjectList waypoints = survivor.GetVariableValue<engine::SceneObjectList>(chase::BehaviorVariables::Waypoints);
+    const auto waypoints = survivor.GetVariableValue<engine::SceneObjectList>(chase::BehaviorVariables::Waypoints);
     ASSERT_EQ(waypoints.size(), 3u) << "the map's waypoints, in its order";
     EXPECT_EQ(waypoints[0].Get()->Name(), "W0");
     EXPECT_EQ(waypoints[2].Get()->Name(), "W2");
@@ -400,7 +405,8 @@ TEST_F(BotTaskTest, SurvivorBotsRoamTheMapsWaypoints)
     for (int frame = 0; frame < 60 * 30 && arrivals.size() < 4; ++frame) {
         m_Runtime.RunFrame();
         for (int i = 0; i < 3; ++i) {
-            const bool here = Flat(survivor.GetTransform().Position(), waypoints[i].Get()->GetTransform().Position()) < 0.3f;
+            const Vector3 waypoint = waypoints[i].Get()->GetTransform().Position();
+            const bool here = Flat(survivor.GetTransform().Position(), waypoint) < 0.3f;
             if (here && (arrivals.empty() || arrivals.back() != i)) {
                 arrivals.push_back(i);
             }
@@ -433,8 +439,9 @@ TEST_F(BotTaskTest, EnemyBotsChaseTheNearestSurvivorAndGoHomeWhenNoneIsLeft)
     bool caughtUp = false;
     for (int frame = 0; frame < 60 * 20 && !caughtUp; ++frame) {
         m_Runtime.RunFrame();
-        const auto* target = dynamic_cast<const BaseCharacter*>(
-            Bot(Enemy).GetVariableValue<engine::WeakHandle<engine::SceneObject>>("Target").Get()->GetComponent<BaseCharacter>());
+        using Handle = engine::WeakHandle<engine::SceneObject>;
+        const engine::SceneObject* held = Bot(Enemy).GetVariableValue<Handle>("Target").Get();
+        const BaseCharacter* target = held != nullptr ? held->GetComponent<BaseCharacter>() : nullptr;
         caughtUp = target != nullptr && Flat(PositionOf(Enemy), target->GetTransform().Position()) < 1.0f;
     }
     EXPECT_TRUE(caughtUp);

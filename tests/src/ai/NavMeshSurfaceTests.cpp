@@ -69,7 +69,8 @@ TEST_F(NavMeshSurfaceTest, GathersTheSolidStaticBoxesOfItsHierarchyInWorldSpace)
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
     }
-    const float halfRun = 2.0f * std::cos(engine::Mathf::Deg2Rad * 30.0f) + 0.1f * std::sin(engine::Mathf::Deg2Rad * 30.0f);
+    const float angle = engine::Mathf::Deg2Rad * 30.0f;
+    const float halfRun = 2.0f * std::cos(angle) + 0.1f * std::sin(angle);
     EXPECT_NEAR(minX, 2.0f - halfRun, 1e-4f);
     EXPECT_NEAR(maxX, 2.0f + halfRun, 1e-4f);
 }
