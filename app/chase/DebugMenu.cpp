@@ -5,6 +5,8 @@
 #include "src/game/GameManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FreeCamera.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
 
@@ -13,6 +15,16 @@ namespace chase {
 namespace {
 
 using engine::Callback;
+
+// During a game the movement keys steer the player; the debug camera flies only while looking.
+void SetCameraFlight(bool onlyWhileLooking)
+{
+    if (engine::Camera* camera = engine::Camera::Main()) {
+        if (auto* freeCamera = camera->GetSceneObject().GetComponent<engine::FreeCamera>()) {
+            freeCamera->SetFlyOnlyWhileLooking(onlyWhileLooking);
+        }
+    }
+}
 
 engine::SceneObject* MakeGroup(engine::Transform& parent, std::string_view name)
 {
@@ -94,6 +106,7 @@ void DebugMenu::ShowStart(bool show) { m_Start->SetActive(show); }
 
 void DebugMenu::OnMatchWillStart()
 {
+    SetCameraFlight(true);
     ShowStart(false);
     m_End->SetActive(false);
 }
@@ -106,6 +119,7 @@ void DebugMenu::OnGameFinished(GameFinish type)
 
 void DebugMenu::OnMatchEnded()
 {
+    SetCameraFlight(false);
     m_Finish.reset();
     m_End->SetActive(false);
     ShowStart(true);

@@ -81,6 +81,9 @@ void FreeCamera::Look()
 
 void FreeCamera::Fly()
 {
+    if (m_FlyOnlyWhileLooking && !Input::GetMouseButton(MouseButton::Right)) {
+        return;
+    }
     const float scroll = Input::MouseScrollDelta();
     if (scroll != 0.0f) {
         m_MoveSpeed = Mathf::Clamp(m_MoveSpeed * std::pow(WheelStep, scroll), MinSpeed, MaxSpeed);

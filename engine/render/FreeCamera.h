@@ -29,6 +29,10 @@ public:
     void SetFastMultiplier(float factor);
     float Yaw() const { return m_Yaw; }
     float Pitch() const { return m_Pitch; }
+    // While set, the camera flies only while the right button is held, so that the movement keys
+    // can steer a character the rest of the time.
+    bool FlyOnlyWhileLooking() const { return m_FlyOnlyWhileLooking; }
+    void SetFlyOnlyWhileLooking(bool onlyWhileLooking) { m_FlyOnlyWhileLooking = onlyWhileLooking; }
 
 protected:
     void OnEnable() override;
@@ -46,6 +50,7 @@ private:
     float m_Yaw = 0.0f;
     float m_Pitch = 0.0f;
     bool m_CapturedMouse = false;
+    bool m_FlyOnlyWhileLooking = false;
 };
 
 } // namespace engine

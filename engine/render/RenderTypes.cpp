@@ -22,6 +22,7 @@ void FreeCamera::Describe(FieldList<FreeCamera>& fields)
     fields.Add("m_FastMultiplier", &FreeCamera::m_FastMultiplier);
     fields.Add("m_Yaw", &FreeCamera::m_Yaw);
     fields.Add("m_Pitch", &FreeCamera::m_Pitch);
+    fields.Add("m_FlyOnlyWhileLooking", &FreeCamera::m_FlyOnlyWhileLooking);
 }
 
 void MeshRenderer::Describe(FieldList<MeshRenderer>& fields)

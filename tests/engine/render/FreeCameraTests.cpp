@@ -56,6 +56,14 @@ TEST_F(FreeCameraTest, FliesWhereItLooksAndFasterWhileRunning)
     ExpectPosition({8.0f, 0.0f, 4.0f}); // 32 m/s for 0.25 s
 }
 
+TEST_F(FreeCameraTest, WhileAGameRunsItFliesOnlyWhileLooking)
+{
+    m_Camera->SetFlyOnlyWhileLooking(true);
+    Input::SetScriptedAxis("Vertical", 1.0f);
+    m_Runtime.RunFrames(30);
+    ExpectPosition({0.0f, 0.0f, 0.0f}); // the keys steer the player, not the camera
+}
+
 TEST_F(FreeCameraTest, PitchStopsShortOfStraightUp)
 {
     Input::SetScriptedAxis("Mouse Y", 50.0f);
