@@ -1,0 +1,78 @@
+// One frame of a running match on the arena with 8, 64 and 256 bots (half of them hunters, the
+// player a hunter too, so that the game goes on while survivors fall), next to the baseline of an
+// engine frame with the same systems and an empty scene, measured in the same run.
+#include "src/game/GameComponents.h"
+#include "src/game/GameTypes.h"
+#include "src/game/MapManager.h"
+#include "src/network/NetworkManager.h"
+#include "src/network/NetworkMatch.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/navigation/NavMeshSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "support/AllocationScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The systems of a headless run of the game.
+struct HeadlessGame {
+    HeadlessGame()
+    {
+        engine::Log::SetPrintEnabled(false);
+        engine::StartupHooks::RunAll();
+        chase::RegisterGameTypes();
+        engine::Random::Seed(1);
+    }
+
+    engine::Runtime Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::PhysicsWorld Physics{Runtime};
+    engine::NavMeshSystem Navigation{Runtime};
+    engine::SceneManager Scenes{Runtime};
+};
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+    HeadlessGame game;
+    game.Runtime.RunFrame();
+    for (auto _ : state) {
+        game.Runtime.RunFrame();
+    }
+}
+
+void BM_MatchFrame(benchmark::State& state)
+{
+    const int bots = static_cast<int>(state.range(0));
+    HeadlessGame game;
+    if (!engine::SceneManager::LoadScene(1)) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    chase::MapManager::Instance()->StartMap(chase::GameComponents::Instance()->DebugMap());
+    auto actors = std::make_shared<chase::NetworkMatch::ActorList>();
+    actors->emplace_back(0, false, true);
+    for (int i = 0; i < bots; ++i) {
+        actors->emplace_back(i, true, i % 2 == 0);
+    }
+    chase::NetworkManager::Instance()->StartNetworkMatch(chase::NetworkMatch(0, actors));
+    // Every character spawned (one a frame) and the hunters let loose (3 s after their spawn).
+    game.Runtime.RunFrames(bots + 200);
+
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        game.Runtime.RunFrame();
+    }
+    state.counters["characters"] = bots + 1;
+}
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrame)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
