@@ -85,7 +85,7 @@ protected:
     engine::SceneManager m_Scenes{m_Runtime};
 };
 
-TEST_F(BotChaseTest, ABotTakesTheRampAndDropsFromEveryLedge)
+TEST_F(BotChaseTest, ABotCrossesEveryLinkOfTheArena)
 {
     ASSERT_TRUE(engine::SceneManager::LoadScene(1));
     ASSERT_NE(engine::NavMesh::Current(), nullptr);
@@ -100,12 +100,15 @@ TEST_F(BotChaseTest, ABotTakesTheRampAndDropsFromEveryLedge)
         std::vector<Leg> Legs;
     };
     // From the north platform (reached only over the gap) down each of its ledges; from the
-    // floor up the ramp and down each of the platform's ledges.
+    // floor up the ramp, over the gap to the north platform and back, and down each of the
+    // platform's ledges: every link of the arena.
     const Route routes[] = {
         {{10, 2, 16}, {{"drop from the north platform's east ledge", {17, 0, 16}}}},
         {{10, 2, 16}, {{"drop from the north platform's north ledge", {10, 0, 19.2f}}}},
         {{-2, 0, 8},
          {{"up the ramp", {10, 2, 7}},
+          {"jump across the gap to the north platform", {10, 2, 16}},
+          {"back to the platform", {10, 2, 7}},
           {"drop from the platform's east ledge", {17, 0, 8}},
           {"up the ramp again", {10, 2, 7}},
           {"drop from the platform's south ledge", {10, 0, 2}}}},
