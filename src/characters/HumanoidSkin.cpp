@@ -99,6 +99,9 @@ engine::HumanoidSkinSettings HumanoidSkin::Settings() const
 
 void HumanoidSkin::OnCreate()
 {
+    // Ragdoll bones never push a character's capsule, whatever their state (a rule of the layers,
+    // set once per skin rather than once per bone).
+    engine::Physics::IgnoreLayerCollision(LayerManager::IgnoreRaycastLayer, LayerManager::CharacterLayer, true);
     using BoneHook = engine::HumanoidSkinBuilder::BoneHook;
     m_Body = engine::HumanoidSkinBuilder::Build(Settings(), BodyName, &GetTransform(),
                                                 BoneHook::Bind<&HumanoidSkin::OnBoneBuilt>(this));
@@ -114,8 +117,6 @@ void HumanoidSkin::OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role
 
 void HumanoidSkin::AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part)
 {
-    // Ragdoll bones never push a character's capsule, whatever their state.
-    engine::Physics::IgnoreLayerCollision(LayerManager::IgnoreRaycastLayer, LayerManager::CharacterLayer, true);
     bone.SetLayer(LayerManager::IgnoreRaycastLayer);
 
     constexpr float BodyDensity = 1000.0f; // kg / m^3, about water's
