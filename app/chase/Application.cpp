@@ -1,9 +1,9 @@
 #include "app/chase/Application.h"
 
+#include "app/chase/ChaseTypes.h"
 #include "app/chase/DebugMenu.h"
 #include "app/chase/HeadlessDirector.h"
 #include "src/game/GameManager.h"
-#include "src/game/GameTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
@@ -152,7 +152,7 @@ int RunApplication(const LaunchOptions& options)
 {
     engine::Log::SetPrintLevel(options.Verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::StartupHooks::RunAll();
-    RegisterGameTypes();
+    RegisterChaseTypes();
     if (options.AssetsDirectory) {
         engine::Assets::SetRoot(*options.AssetsDirectory);
     }

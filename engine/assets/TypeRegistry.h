@@ -19,8 +19,8 @@ namespace engine {
 // The classes that asset data names by type: components for templates and scenes, plain
 // objects for data assets and polymorphic lists, and the names of enum values.
 //
-// Registration is explicit: each module has one function that registers its classes (the game's
-// is chase::RegisterGameTypes), called at start-up before anything is loaded. Static
+// Registration is explicit: each module has one function that registers its classes, and
+// chase::RegisterChaseTypes calls them all at start-up before anything is loaded. Static
 // registration objects would be dropped by the linker with the unreferenced files of a static
 // library. Registering a class again under its name does nothing, so tests call them freely.
 //

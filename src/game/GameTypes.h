@@ -2,9 +2,9 @@
 
 namespace chase {
 
-// Registers every class that the game's data names by type (components for templates and
-// scenes, data assets, enums), with the engine's own. Called once at start-up before anything is
-// loaded; calling it again does nothing.
+// Registers the match's own classes that data names by type: the game and mode managers, the
+// mode data, the map and its spawn points and waypoints, the timer, and the finish enum.
+// Calling it again does nothing.
 void RegisterGameTypes();
 
 } // namespace chase

@@ -1,7 +1,7 @@
 // The game scene as a player sees it: the arena with the match's characters, rendered with SDL's
 // offscreen driver and read back from the PNG the game writes.
 #include "src/game/GameManager.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/SceneObject.h"
@@ -64,7 +64,7 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::WindowSettings settings;
         settings.Width = 480;
         settings.Height = 270;

@@ -4,7 +4,7 @@
 #include "app/chase/HeadlessDirector.h"
 #include "src/ai/NavMeshAgentMovement.h"
 #include "src/characters/NpcCharacter.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
@@ -47,7 +47,7 @@ protected:
     BotChaseTest()
     {
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Random::Seed(5);
     }
 

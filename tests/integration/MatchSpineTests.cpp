@@ -3,7 +3,7 @@
 #include "app/chase/HeadlessDirector.h"
 #include "src/core/EventHandler.h"
 #include "src/game/GameManager.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -43,7 +43,7 @@ protected:
     MatchSpineTest()
     {
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Random::Seed(11);
         m_Navigation.emplace(m_Runtime);
     }

@@ -5,7 +5,7 @@
 #include "src/characters/Health.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Random.h"
@@ -99,7 +99,7 @@ protected:
     TouchKillTest()
     {
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Random::Seed(21);
         chase::Health::Died().AddListener(DiedListener());
     }

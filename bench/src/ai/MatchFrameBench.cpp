@@ -2,7 +2,7 @@
 // player a hunter too, so that the game goes on while survivors fall), next to the baseline of an
 // engine frame with the same systems and an empty scene, measured in the same run.
 #include "src/game/GameComponents.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/game/MapManager.h"
 #include "src/network/NetworkManager.h"
 #include "src/network/NetworkMatch.h"
@@ -28,7 +28,7 @@ struct HeadlessGame {
     {
         engine::Log::SetPrintEnabled(false);
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Random::Seed(1);
     }
 

@@ -1,7 +1,7 @@
 // The character motor's physics step, per character, next to baselines measured in the same run:
 // the four physics queries the step issues, made directly; and a world step with the same bodies
 // standing still without motors. Characters walk in circles on a large floor.
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/Assets.h"
@@ -33,7 +33,7 @@ struct Scene {
     explicit Scene(int count)
     {
         engine::StartupHooks::RunAll();
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/locomotion");
         engine::SceneObject* floor = engine::SceneObject::Create("Floor");
         floor->GetTransform().SetPosition({0.0f, -0.5f, 0.0f});

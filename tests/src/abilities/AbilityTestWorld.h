@@ -6,7 +6,7 @@
 #include "src/abilities/CharacterAbilities.h"
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterEvents.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
@@ -80,7 +80,7 @@ class AbilityTest : public RuntimeTest {
 protected:
     AbilityTest()
     {
-        RegisterGameTypes();
+        RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/abilities");
         // The floor's top is at y = 0.
         AddBox({0.0f, -0.5f, 0.0f}, {40.0f, 1.0f, 40.0f});

@@ -16,7 +16,7 @@
 #include "src/characters/CharacterSkinHandler.h"
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterEvents.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
 #include "src/locomotion/MovementType.h"
@@ -56,7 +56,7 @@ class ArenaAbilityTest : public chase::testing::RuntimeTest {
 protected:
     ArenaAbilityTest()
     {
-        RegisterGameTypes();
+        RegisterChaseTypes();
         m_Runtime.AddSystem(m_Input);
         const auto arena = engine::Assets::LoadTemplate("Maps/Arena");
         EXPECT_NE(arena, nullptr);

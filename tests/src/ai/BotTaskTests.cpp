@@ -14,7 +14,7 @@
 #include "src/game/BehaviorVariables.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
@@ -89,7 +89,7 @@ class BotTaskTest : public chase::testing::RuntimeTest {
 protected:
     BotTaskTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/bots");
         engine::BehaviorTreeAsset::SetAssetsRoot(CHASE_SOURCE_DIR "/assets");
         engine::Random::Seed(3);

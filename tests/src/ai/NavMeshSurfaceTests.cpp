@@ -1,7 +1,7 @@
 // Maps' navigation meshes: what a surface gathers from its hierarchy, and the arena's own mesh
 // with its ramp, ledges and gap.
 #include "src/ai/NavMeshSurface.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
@@ -31,7 +31,7 @@ using engine::Vector3;
 
 class NavMeshSurfaceTest : public chase::testing::RuntimeTest {
 protected:
-    NavMeshSurfaceTest() { chase::RegisterGameTypes(); }
+    NavMeshSurfaceTest() { chase::RegisterChaseTypes(); }
     ~NavMeshSurfaceTest() override { m_Runtime.GetWorld().DestroyAll(); }
 
     static engine::BoxCollider* AddBox(engine::SceneObject& parent, const Vector3& position, const Vector3& size)

@@ -11,7 +11,7 @@
 #include "src/ai/NavMeshAgentMovement.h"
 #include "src/characters/Health.h"
 #include "src/characters/NpcCharacter.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/Assets.h"
@@ -102,7 +102,7 @@ class PathfindingMovementTest : public chase::testing::RuntimeTest {
 protected:
     PathfindingMovementTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/bots");
         AddFloor(m_Source, {0, -1, 0}, {12, 0, 8});
         AddFloor(m_Source, {13.5f, -1, 0}, {20, 0, 8});

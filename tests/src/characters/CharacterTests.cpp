@@ -16,7 +16,7 @@
 #include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
@@ -73,7 +73,7 @@ class CharacterTest : public chase::testing::RuntimeTest {
 protected:
     CharacterTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::TypeRegistry::RegisterComponent<engine::NavMeshAgent>("NavMeshAgent");
         engine::Assets::SetRoot(Fixture);
         engine::BehaviorTreeAsset::SetAssetsRoot(Fixture);

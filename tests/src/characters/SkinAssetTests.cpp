@@ -4,7 +4,7 @@
 #include "src/characters/HumanoidSkin.h"
 #include "src/characters/SkinData.h"
 #include "src/characters/SkinManager.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/animation/AnimationController.h"
 #include "engine/assets/Assets.h"
@@ -37,7 +37,7 @@ class SkinAssetTest : public chase::testing::RuntimeTest {
 protected:
     SkinAssetTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets");
     }
     ~SkinAssetTest() override { m_Runtime.GetWorld().DestroyAll(); }

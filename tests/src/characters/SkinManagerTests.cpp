@@ -3,7 +3,7 @@
 #include "src/characters/CharacterSkin.h"
 #include "src/characters/SkinManager.h"
 #include "src/core/ObjectPool.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -36,7 +36,7 @@ class SkinManagerTest : public chase::testing::RuntimeTest {
 protected:
     SkinManagerTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/characters");
         engine::Random::Seed(3);
     }

@@ -11,7 +11,7 @@
 #include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/game/Map.h"
 #include "src/game/SpawnPoint.h"
 #include "src/game/UITimer.h"
@@ -46,7 +46,7 @@ class MatchFlowTest : public chase::testing::RuntimeTest {
 protected:
     MatchFlowTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/game");
         EXPECT_TRUE(engine::SceneManager::LoadScene(0));
         EventHandler::Subscribe(Events::OnMatchStarted, Callback<void()>::Bind<&MatchFlowTest::OnMatchStarted>(this));

@@ -5,7 +5,7 @@
 // most a few centimetres, never pass through a wall or a floor. The same walk runs at the
 // template's walk, at an enemy bot's speed and at a run (the acceleration scaled as the bots'
 // multipliers and the run ability scale it).
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/Assets.h"
@@ -59,7 +59,7 @@ class ArenaWalkTest : public chase::testing::RuntimeTest, public ::testing::With
 protected:
     ArenaWalkTest()
     {
-        chase::RegisterGameTypes();
+        chase::RegisterChaseTypes();
         m_Runtime.AddSystem(m_Input);
         const auto arena = engine::Assets::LoadTemplate("Maps/Arena");
         EXPECT_NE(arena, nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/Assets.h"
@@ -29,7 +29,7 @@ protected:
 
     LocomotionTest()
     {
-        RegisterGameTypes();
+        RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/locomotion");
     }
     ~LocomotionTest() override

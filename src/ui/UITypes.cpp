@@ -1,0 +1,17 @@
+#include "src/ui/UITypes.h"
+
+#include "src/ui/AudioClipSet.h"
+#include "src/ui/AudioManager.h"
+
+#include "engine/assets/TypeRegistry.h"
+
+namespace chase {
+
+void RegisterUITypes()
+{
+    using engine::TypeRegistry;
+    TypeRegistry::RegisterObject<AudioClipSet>("AudioClipSet");
+    TypeRegistry::RegisterComponent<AudioManager>("AudioManager");
+}
+
+} // namespace chase

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace chase {
+
+// Registers the game's presentation classes (the audio manager and its clip sets) for scenes
+// and data. Calling it again does nothing.
+void RegisterUITypes();
+
+} // namespace chase
