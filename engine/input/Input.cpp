@@ -302,36 +302,6 @@ Vector2 FingerPoint(float x, float y)
     return {x * screen.x, (1.0f - y) * screen.y};
 }
 
-void HandleFinger(const SDL_TouchFingerEvent& event, Uint32 type)
-{
-    State& state = Current();
-    Finger* finger = FindFinger(event.fingerId);
-    const Vector2 position = FingerPoint(event.x, event.y);
-    if (type == SDL_FINGERDOWN) {
-        if (finger == nullptr) {
-            if (state.FingerCount == MaxFingers) {
-                return;
-            }
-            finger = &state.Fingers[state.FingerCount++];
-        }
-        *finger = Finger{};
-        finger->Id = event.fingerId;
-        finger->Position = position;
-        finger->BeganPending = true;
-        return;
-    }
-    if (finger == nullptr) {
-        return;
-    }
-    finger->PendingDelta += position - finger->Position;
-    finger->Position = position;
-    if (type == SDL_FINGERMOTION) {
-        finger->MovedPending = true;
-    } else {
-        finger->EndedPending = true;
-    }
-}
-
 int MouseIndex(Uint8 sdlButton)
 {
     switch (sdlButton) {
@@ -401,12 +371,119 @@ State& Ready()
     return state;
 }
 
-bool KeyInRange(SDL_Scancode key) { return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES; }
+bool KeyInRange(ScanCode key) { return key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES; }
 
 const SourceState* MouseState(MouseButton button)
 {
     const int index = static_cast<int>(button);
     return index >= 0 && index < MouseButtonCount ? &Ready().Mouse[static_cast<std::size_t>(index)] : nullptr;
+}
+
+// Stages of Input::HandleEvent, one per device event. Each records what the event changes; the
+// frame's state and its edges are published by NewFrame.
+
+void HandleKey(const SDL_KeyboardEvent& event)
+{
+    const ScanCode key = event.keysym.scancode;
+    if (!KeyInRange(key) || event.repeat != 0) {
+        return;
+    }
+    SourceState& source = Ready().Keys[static_cast<std::size_t>(key)];
+    if (event.type == SDL_KEYDOWN) {
+        source.Press();
+    } else {
+        source.Release();
+    }
+}
+
+void HandleMouseMotion(const SDL_MouseMotionEvent& event)
+{
+    // Touches arrive as fingers; SDL's mouse copies of them would click twice.
+    if (event.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    SetMouseFromWindow(event.x, event.y);
+    Ready().PendingMouseDelta += Vector2(static_cast<float>(event.xrel), -static_cast<float>(event.yrel));
+}
+
+void HandleMouseButton(const SDL_MouseButtonEvent& event)
+{
+    if (event.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    const int index = MouseIndex(event.button);
+    if (index < 0) {
+        return;
+    }
+    SetMouseFromWindow(event.x, event.y);
+    SourceState& source = Ready().Mouse[static_cast<std::size_t>(index)];
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        source.Press();
+    } else {
+        source.Release();
+    }
+}
+
+void HandleMouseWheel(const SDL_MouseWheelEvent& event)
+{
+    if (event.which == SDL_TOUCH_MOUSEID) {
+        return;
+    }
+    Ready().PendingScroll += event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.preciseY : event.preciseY;
+}
+
+void HandleGamepadButton(const SDL_ControllerButtonEvent& event)
+{
+    const int button = event.button;
+    if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) {
+        return;
+    }
+    SourceState& source = Ready().Pad[static_cast<std::size_t>(button)];
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        source.Press();
+    } else {
+        source.Release();
+    }
+}
+
+void HandleGamepadAxis(const SDL_ControllerAxisEvent& event)
+{
+    const int axis = event.axis;
+    if (axis >= 0 && axis < SDL_CONTROLLER_AXIS_MAX) {
+        Ready().PadAxes[static_cast<std::size_t>(axis)] =
+            Mathf::Clamp(static_cast<float>(event.value) / 32767.0f, -1.0f, 1.0f);
+    }
+}
+
+void HandleFinger(const SDL_TouchFingerEvent& event)
+{
+    const Uint32 type = event.type;
+    State& state = Ready();
+    Finger* finger = FindFinger(event.fingerId);
+    const Vector2 position = FingerPoint(event.x, event.y);
+    if (type == SDL_FINGERDOWN) {
+        if (finger == nullptr) {
+            if (state.FingerCount == MaxFingers) {
+                return;
+            }
+            finger = &state.Fingers[state.FingerCount++];
+        }
+        *finger = Finger{};
+        finger->Id = event.fingerId;
+        finger->Position = position;
+        finger->BeganPending = true;
+        return;
+    }
+    if (finger == nullptr) {
+        return;
+    }
+    finger->PendingDelta += position - finger->Position;
+    finger->Position = position;
+    if (type == SDL_FINGERMOTION) {
+        finger->MovedPending = true;
+    } else {
+        finger->EndedPending = true;
+    }
 }
 
 } // namespace
@@ -490,9 +567,9 @@ void Input::AddButton(std::string_view name, std::initializer_list<InputBinding>
     }
 }
 
-bool Input::GetKey(SDL_Scancode key) { return KeyInRange(key) && Ready().Keys[key].Now; }
-bool Input::GetKeyDown(SDL_Scancode key) { return KeyInRange(key) && Ready().Keys[key].Down(); }
-bool Input::GetKeyUp(SDL_Scancode key) { return KeyInRange(key) && Ready().Keys[key].Up(); }
+bool Input::GetKey(ScanCode key) { return KeyInRange(key) && Ready().Keys[static_cast<std::size_t>(key)].Now; }
+bool Input::GetKeyDown(ScanCode key) { return KeyInRange(key) && Ready().Keys[static_cast<std::size_t>(key)].Down(); }
+bool Input::GetKeyUp(ScanCode key) { return KeyInRange(key) && Ready().Keys[static_cast<std::size_t>(key)].Up(); }
 
 bool Input::GetMouseButton(MouseButton button)
 {
@@ -512,7 +589,7 @@ bool Input::GetMouseButtonUp(MouseButton button)
     return state != nullptr && state->Up();
 }
 
-bool Input::GetGamepadButton(SDL_GameControllerButton button)
+bool Input::GetGamepadButton(GamepadButton button)
 {
     return button >= 0 && button < SDL_CONTROLLER_BUTTON_MAX && Ready().Pad[static_cast<std::size_t>(button)].Now;
 }
@@ -607,79 +684,32 @@ void Input::ClearScripted()
 
 void Input::HandleEvent(const SDL_Event& event)
 {
-    State& state = Ready();
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const SDL_Scancode key = event.key.keysym.scancode;
-        if (!KeyInRange(key) || event.key.repeat != 0) {
-            return;
-        }
-        if (event.type == SDL_KEYDOWN) {
-            state.Keys[key].Press();
-        } else {
-            state.Keys[key].Release();
-        }
+    case SDL_KEYUP:
+        HandleKey(event.key);
         return;
-    }
     case SDL_MOUSEMOTION:
-        // Touches arrive as fingers; SDL's mouse copies of them would click twice.
-        if (event.motion.which == SDL_TOUCH_MOUSEID) {
-            return;
-        }
-        SetMouseFromWindow(event.motion.x, event.motion.y);
-        state.PendingMouseDelta +=
-            Vector2(static_cast<float>(event.motion.xrel), -static_cast<float>(event.motion.yrel));
+        HandleMouseMotion(event.motion);
         return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (event.button.which == SDL_TOUCH_MOUSEID) {
-            return;
-        }
-        const int index = MouseIndex(event.button.button);
-        if (index < 0) {
-            return;
-        }
-        SetMouseFromWindow(event.button.x, event.button.y);
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            state.Mouse[static_cast<std::size_t>(index)].Press();
-        } else {
-            state.Mouse[static_cast<std::size_t>(index)].Release();
-        }
+    case SDL_MOUSEBUTTONUP:
+        HandleMouseButton(event.button);
         return;
-    }
     case SDL_MOUSEWHEEL:
-        if (event.wheel.which == SDL_TOUCH_MOUSEID) {
-            return;
-        }
-        state.PendingScroll += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
-                                                                               : event.wheel.preciseY;
+        HandleMouseWheel(event.wheel);
         return;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        const int button = event.cbutton.button;
-        if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) {
-            return;
-        }
-        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-            state.Pad[static_cast<std::size_t>(button)].Press();
-        } else {
-            state.Pad[static_cast<std::size_t>(button)].Release();
-        }
+    case SDL_CONTROLLERBUTTONUP:
+        HandleGamepadButton(event.cbutton);
         return;
-    }
-    case SDL_CONTROLLERAXISMOTION: {
-        const int axis = event.caxis.axis;
-        if (axis >= 0 && axis < SDL_CONTROLLER_AXIS_MAX) {
-            state.PadAxes[static_cast<std::size_t>(axis)] =
-                Mathf::Clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
-        }
+    case SDL_CONTROLLERAXISMOTION:
+        HandleGamepadAxis(event.caxis);
         return;
-    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
-        HandleFinger(event.tfinger, event.type);
+        HandleFinger(event.tfinger);
         return;
     default:
         return;

@@ -2,15 +2,23 @@
 
 #include "engine/math/Vector2.h"
 
-#include <SDL_events.h>
-#include <SDL_gamecontroller.h>
-#include <SDL_scancode.h>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
+// The platform layer's event; only the input system hands one over.
+union SDL_Event;
+
 namespace engine {
+
+// A keyboard key by its place on the keyboard, not the character it types: the USB HID usage id
+// (44 is the space bar, 26 the key where QWERTY has W). The platform's scancodes are these values.
+using ScanCode = int;
+
+// A gamepad button in the standard layout: 0 south (A), 1 east (B), 2 west (X), 3 north (Y),
+// 4 Back, 5 Guide, 6 Start, 7 left stick, 8 right stick, 9 left shoulder, 10 right shoulder,
+// 11-14 d-pad up, down, left, right. The platform's controller buttons are these values.
+using GamepadButton = int;
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
@@ -32,15 +40,12 @@ struct InputBinding {
     enum class Device { Key, Mouse, GamepadButton };
 
     Device Source = Device::Key;
-    // An SDL_Scancode, a MouseButton or an SDL_GameControllerButton, by Source.
+    // A ScanCode, a MouseButton or a GamepadButton, by Source.
     int Code = 0;
 
-    static constexpr InputBinding Key(SDL_Scancode key) { return {Device::Key, static_cast<int>(key)}; }
+    static constexpr InputBinding Key(ScanCode key) { return {Device::Key, key}; }
     static constexpr InputBinding Mouse(MouseButton button) { return {Device::Mouse, static_cast<int>(button)}; }
-    static constexpr InputBinding Gamepad(SDL_GameControllerButton button)
-    {
-        return {Device::GamepadButton, static_cast<int>(button)};
-    }
+    static constexpr InputBinding Gamepad(GamepadButton button) { return {Device::GamepadButton, button}; }
 };
 
 // The input devices of the application, read by game code by name. State changes only when a
@@ -79,13 +84,13 @@ public:
     static void AddButton(std::string_view name, std::initializer_list<InputBinding> bindings);
 
     // Devices directly.
-    static bool GetKey(SDL_Scancode key);
-    static bool GetKeyDown(SDL_Scancode key);
-    static bool GetKeyUp(SDL_Scancode key);
+    static bool GetKey(ScanCode key);
+    static bool GetKeyDown(ScanCode key);
+    static bool GetKeyUp(ScanCode key);
     static bool GetMouseButton(MouseButton button);
     static bool GetMouseButtonDown(MouseButton button);
     static bool GetMouseButtonUp(MouseButton button);
-    static bool GetGamepadButton(SDL_GameControllerButton button);
+    static bool GetGamepadButton(GamepadButton button);
     // Screen points, origin bottom-left, y up.
     static Vector2 MousePosition();
     // Points the mouse moved during the previous frame (y up), captured or not.

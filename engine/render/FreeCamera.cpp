@@ -5,6 +5,8 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 
+#include <SDL_scancode.h>
+
 namespace engine {
 
 namespace {
