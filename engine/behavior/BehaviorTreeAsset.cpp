@@ -1,6 +1,7 @@
 #include "engine/behavior/BehaviorTreeAsset.h"
 
 #include "engine/behavior/FieldBinder.h"
+#include "engine/behavior/TreeNodeFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupHooks.h"
 
@@ -87,7 +88,7 @@ void ReadVariables(const Json& declarations, std::vector<VariableDeclaration>& o
         for (const auto& field : declaration.items()) {
             if (field.key() == "value") {
                 std::string why;
-                if (!FieldBinder::ParseValue(field.value(), type, value, why)) {
+                if (!ParseTreeValue(field.value(), type, value, why)) {
                     errors.push_back(fmt::format("{}: \"value\" {}", where, why));
                     valid = false;
                 }

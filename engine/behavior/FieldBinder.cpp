@@ -1,5 +1,7 @@
 #include "engine/behavior/FieldBinder.h"
 
+#include "engine/behavior/TreeNodeFields.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -56,15 +58,27 @@ std::string Describe(const Json& value)
     return text;
 }
 
+// The node's value for the field, marking it as taken; null when the node gives none.
+const Json* Take(const Json& node, std::string_view name, std::vector<std::string>& taken)
+{
+    assert(std::find(taken.begin(), taken.end(), name) == taken.end() && "a field is bound twice");
+    taken.emplace_back(name);
+    if (!node.is_object()) {
+        return nullptr;
+    }
+    const auto found = node.find(name);
+    return found != node.end() ? &*found : nullptr;
+}
+
 } // namespace
 
-FieldBinder::FieldBinder(const Json& node, VariableTable& variables, std::string nodeLabel,
+FieldBinder::FieldBinder(const TreeNodeFields& node, VariableTable& variables, std::string nodeLabel,
                          std::vector<std::string>& errors)
     : m_Node(node), m_Variables(variables), m_NodeLabel(std::move(nodeLabel)), m_Errors(errors)
 {
 }
 
-bool FieldBinder::ParseValue(const Json& value, VariableType type, VariableValue& out, std::string& why)
+bool ParseTreeValue(const Json& value, VariableType type, VariableValue& out, std::string& why)
 {
     switch (type) {
     case VariableType::Int:
@@ -126,17 +140,6 @@ bool FieldBinder::ParseValue(const Json& value, VariableType type, VariableValue
     return false;
 }
 
-const Json* FieldBinder::Take(std::string_view name)
-{
-    assert(std::find(m_Taken.begin(), m_Taken.end(), name) == m_Taken.end() && "a field is bound twice");
-    m_Taken.emplace_back(name);
-    if (!m_Node.is_object()) {
-        return nullptr;
-    }
-    const auto found = m_Node.find(name);
-    return found != m_Node.end() ? &*found : nullptr;
-}
-
 void FieldBinder::FieldError(std::string_view name, std::string_view message)
 {
     m_Errors.push_back(fmt::format("{}: field \"{}\" {}", m_NodeLabel, name, message));
@@ -146,7 +149,7 @@ void FieldBinder::Fail(std::string_view message) { m_Errors.push_back(fmt::forma
 
 bool FieldBinder::BindPlain(std::string_view name, VariableType type, VariableValue& out)
 {
-    const Json* value = Take(name);
+    const Json* value = Take(m_Node.Node, name, m_Taken);
     if (value == nullptr) {
         return false;
     }
@@ -157,7 +160,7 @@ bool FieldBinder::BindPlain(std::string_view name, VariableType type, VariableVa
         return false;
     }
     std::string why;
-    if (!ParseValue(*value, type, out, why)) {
+    if (!ParseTreeValue(*value, type, out, why)) {
         FieldError(name, why);
         return false;
     }
@@ -207,7 +210,7 @@ void FieldBinder::Bind(std::string_view name, Vector3& field)
 bool FieldBinder::BindShared(std::string_view name, VariableType type, SharedVariableBase& field,
                              VariableValue& literal)
 {
-    const Json* value = Take(name);
+    const Json* value = Take(m_Node.Node, name, m_Taken);
     if (value == nullptr) {
         return false;
     }
@@ -215,7 +218,7 @@ bool FieldBinder::BindShared(std::string_view name, VariableType type, SharedVar
     std::string variable;
     if (!ReadReference(*value, scope, variable)) {
         std::string why;
-        if (!ParseValue(*value, type, literal, why)) {
+        if (!ParseTreeValue(*value, type, literal, why)) {
             FieldError(name, why);
             return false;
         }
@@ -242,10 +245,10 @@ bool FieldBinder::BindShared(std::string_view name, VariableType type, SharedVar
 
 void FieldBinder::ReportUnknownFields()
 {
-    if (!m_Node.is_object()) {
+    if (!m_Node.Node.is_object()) {
         return;
     }
-    for (const auto& entry : m_Node.items()) {
+    for (const auto& entry : m_Node.Node.items()) {
         const std::string& key = entry.key();
         if (!IsStructural(key) && std::find(m_Taken.begin(), m_Taken.end(), key) == m_Taken.end()) {
             m_Errors.push_back(fmt::format("{}: unknown field \"{}\"", m_NodeLabel, key));

@@ -5,13 +5,14 @@
 #include "engine/behavior/VariableValue.h"
 #include "engine/math/Vector3.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// A node's object in the tree file (TreeNodeFields.h: only the tree builder makes one).
+struct TreeNodeFields;
 
 // Sets a node's fields from its object in the tree file, by declared name. A node lists its
 // fields in BindFields; each Bind reads the file's value of that name, if the file gives one, and
@@ -31,7 +32,7 @@ namespace engine {
 // file and the node's path in the message.
 class FieldBinder {
 public:
-    FieldBinder(const nlohmann::json& node, VariableTable& variables, std::string nodeLabel,
+    FieldBinder(const TreeNodeFields& node, VariableTable& variables, std::string nodeLabel,
                 std::vector<std::string>& errors);
 
     void Bind(std::string_view name, bool& field);
@@ -57,19 +58,14 @@ public:
     // child, children): each is reported as an unknown field.
     void ReportUnknownFields();
 
-    // Parses a literal of the kind; false with the reason when it does not fit.
-    static bool ParseValue(const nlohmann::json& value, VariableType type, VariableValue& out, std::string& why);
-
 private:
-    // The file's value for the field, marking it as taken; null when the file gives none.
-    const nlohmann::json* Take(std::string_view name);
     bool BindPlain(std::string_view name, VariableType type, VariableValue& out);
     // True when the file gives a literal (stored in `literal`); binds the field when it gives a
     // reference.
     bool BindShared(std::string_view name, VariableType type, SharedVariableBase& field, VariableValue& literal);
     void FieldError(std::string_view name, std::string_view message);
 
-    const nlohmann::json& m_Node;
+    const TreeNodeFields& m_Node;
     VariableTable& m_Variables;
     std::string m_NodeLabel;
     std::vector<std::string>& m_Errors;

@@ -10,6 +10,7 @@
 #include "engine/behavior/SequenceNode.h"
 #include "engine/behavior/Task.h"
 #include "engine/behavior/TaskRegistry.h"
+#include "engine/behavior/TreeNodeFields.h"
 #include "engine/behavior/UntilFailureNode.h"
 #include "engine/behavior/WaitTask.h"
 
@@ -93,7 +94,8 @@ public:
         }
 
         TreeNode* created = Adopt(std::move(made));
-        FieldBinder fields(node, m_Tree.m_Variables, label, m_Errors);
+        const TreeNodeFields source{node};
+        FieldBinder fields(source, m_Tree.m_Variables, label, m_Errors);
         created->BindFields(fields);
         fields.ReportUnknownFields();
         AddChildren(*created, shape, node, path, label);

@@ -21,6 +21,7 @@
 #include "engine/behavior/BehaviorTree.h"
 #include "engine/behavior/BehaviorTreeAsset.h"
 #include "engine/behavior/FieldBinder.h"
+#include "engine/behavior/TreeNodeFields.h"
 #include "engine/behavior/VariableTable.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -65,7 +66,8 @@ struct TargetProbe {
     TargetProbe(engine::SceneObject& owner, const Json& fields)
     {
         std::vector<std::string> errors;
-        engine::FieldBinder binder(fields, Variables, "FindTarget", errors);
+        const engine::TreeNodeFields node{fields};
+        engine::FieldBinder binder(node, Variables, "FindTarget", errors);
         Task.BindFields(binder);
         EXPECT_TRUE(errors.empty());
         Context.Owner = &owner;
