@@ -6,6 +6,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletWorld.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -42,10 +43,11 @@ LayerSettings& Settings()
 bool ValidLayer(int layer) { return layer >= 0 && layer < SceneObject::LayerCount; }
 
 // The per-collider rule of every query: its object's layer is in the mask, and a trigger only
-// when triggers are asked for.
+// when triggers are asked for. Objects of the ignored body (0: none) are never looked at.
 struct QueryFilter {
     std::uint32_t LayerMask;
     bool HitTriggers;
+    std::int32_t IgnoredBody;
 
     bool Accepts(const Collider& collider) const
     {
@@ -54,20 +56,35 @@ struct QueryFilter {
     }
 };
 
-QueryFilter MakeFilter(std::uint32_t layerMask, QueryTriggerInteraction triggers)
+QueryFilter MakeFilter(std::uint32_t layerMask, QueryTriggerInteraction triggers, const PhysicsBody* ignoredBody)
 {
     const bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? Physics::QueriesHitTriggers()
                                                                             : triggers == QueryTriggerInteraction::Collide;
-    return {layerMask, hitTriggers};
+    return {layerMask, hitTriggers, ignoredBody != nullptr ? ignoredBody->InstanceId() : 0};
 }
 
-// A standalone collider can be judged before Bullet looks at its shape; a body's children only
-// afterwards, one by one.
+// Whether a collision object found by the broadphase is worth the narrow phase: a standalone
+// collider or a body's lone shape the filter accepts, a compound body with at least one child it
+// accepts. Bullet calls this before it tests any shape, so a rejected object costs a few loads
+// instead of a sweep (which, from inside a shape, runs Bullet's penetration solver). A compound's
+// children are judged again one by one when they are hit.
 bool MayAccept(const QueryFilter& filter, const btBroadphaseProxy* proxy)
 {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object->getUserIndex() != bullet::ColliderObjectKind) {
-        return true;
+    // Both a body and its triggers carry the body's id.
+    if (filter.IgnoredBody != 0 && object->getUserIndex2() == filter.IgnoredBody) {
+        return false;
+    }
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (object->getUserIndex() == bullet::BodyObjectKind && shape != nullptr && shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            const Collider* child = bullet::ColliderOf(object, i);
+            if (child != nullptr && filter.Accepts(*child)) {
+                return true;
+            }
+        }
+        return false;
     }
     const Collider* collider = bullet::ColliderOf(object, -1);
     return collider != nullptr && filter.Accepts(*collider);
@@ -192,6 +209,9 @@ struct OverlapGather final : btBroadphaseAabbCallback {
 
     bool process(const btBroadphaseProxy* proxy) override
     {
+        if (!MayAccept(Filter, proxy)) {
+            return true;
+        }
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!object->getCollisionShape()->isCompound()) {
             Consider(bullet::ColliderOf(object, -1), *object->getCollisionShape(), object->getWorldTransform());
@@ -331,7 +351,7 @@ void Physics::SyncTransforms()
 // --- Queries ------------------------------------------------------------------------------------
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                      std::uint32_t layerMask, QueryTriggerInteraction triggers)
+                      std::uint32_t layerMask, QueryTriggerInteraction triggers, const PhysicsBody* ignoredBody)
 {
     PhysicsWorld* world = QueryWorld("Raycast");
     Vector3 unit;
@@ -341,7 +361,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     }
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
-    ClosestRay ray(MakeFilter(layerMask, triggers));
+    ClosestRay ray(MakeFilter(layerMask, triggers, ignoredBody));
     world->m_Bullet->World.rayTest(from, to, ray);
     if (ray.Hit == nullptr) {
         return false;
@@ -352,7 +372,8 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
 }
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                         float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers)
+                         float maxDistance, std::uint32_t layerMask, QueryTriggerInteraction triggers,
+                         const PhysicsBody* ignoredBody)
 {
     if (!(radius > 0.0f) || !std::isfinite(radius)) {
         Log::Error("Physics.SphereCast: {} is not a radius (more than 0 m)", radius);
@@ -367,7 +388,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     const btSphereShape sphere(radius);
     const btTransform from(btQuaternion::getIdentity(), ToBullet(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBullet(origin + unit * length));
-    ClosestSweep sweep(MakeFilter(layerMask, triggers));
+    ClosestSweep sweep(MakeFilter(layerMask, triggers, ignoredBody));
     world->m_Bullet->World.convexSweepTest(&sphere, from, to, sweep);
     if (sweep.Hit == nullptr) {
         return false;
@@ -379,12 +400,12 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 namespace {
 
 int Overlap(btBroadphaseInterface& broadphase, const btConvexShape& query, const btTransform& pose,
-            std::span<Collider*> results, std::uint32_t layerMask, QueryTriggerInteraction triggers)
+            std::span<Collider*> results, const QueryFilter& filter)
 {
     btVector3 min;
     btVector3 max;
     query.getAabb(pose, min, max);
-    OverlapGather gather(query, pose, min, max, MakeFilter(layerMask, triggers), results);
+    OverlapGather gather(query, pose, min, max, filter, results);
     broadphase.aabbTest(min, max, gather);
     return static_cast<int>(gather.Count);
 }
@@ -392,7 +413,7 @@ int Overlap(btBroadphaseInterface& broadphase, const btConvexShape& query, const
 } // namespace
 
 int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, std::uint32_t layerMask,
-                           QueryTriggerInteraction triggers)
+                           QueryTriggerInteraction triggers, const PhysicsBody* ignoredBody)
 {
     if (!(radius >= 0.0f) || !std::isfinite(radius) || !center.IsFinite()) {
         Log::Error("Physics.OverlapSphere: centre {} and radius {} do not make a sphere", center, radius);
@@ -404,11 +425,11 @@ int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collid
     }
     const btSphereShape sphere(radius);
     const btTransform pose(btQuaternion::getIdentity(), ToBullet(center));
-    return Overlap(world->m_Bullet->Broadphase, sphere, pose, results, layerMask, triggers);
+    return Overlap(world->m_Bullet->Broadphase, sphere, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
 }
 
 int Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius, std::span<Collider*> results,
-                            std::uint32_t layerMask, QueryTriggerInteraction triggers)
+                            std::uint32_t layerMask, QueryTriggerInteraction triggers, const PhysicsBody* ignoredBody)
 {
     if (!(radius >= 0.0f) || !std::isfinite(radius) || !point0.IsFinite() || !point1.IsFinite()) {
         Log::Error("Physics.OverlapCapsule: {} to {} with radius {} do not make a capsule", point0, point1, radius);
@@ -424,7 +445,7 @@ int Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float 
     const btCapsuleShape capsule(radius, length);
     const Quaternion turn = length > 0.0f ? Quaternion::FromToRotation(Vector3::Up(), axis) : Quaternion::Identity();
     const btTransform pose(ToBullet(turn), ToBullet((point0 + point1) * 0.5f));
-    return Overlap(world->m_Bullet->Broadphase, capsule, pose, results, layerMask, triggers);
+    return Overlap(world->m_Bullet->Broadphase, capsule, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
 }
 
 } // namespace engine

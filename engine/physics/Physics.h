@@ -10,6 +10,7 @@
 namespace engine {
 
 class Collider;
+class PhysicsBody;
 
 // Whether a query reports trigger colliders.
 enum class QueryTriggerInteraction {
@@ -25,7 +26,10 @@ enum class QueryTriggerInteraction {
 //
 // Layers are the scene objects' layers 0-31. A query sees a collider when the bit of the
 // collider's own object's layer is set in the query's mask. Casts and rays never report colliders
-// they start inside of.
+// they start inside of. A query asked on behalf of a body (ignoredBody, such as a character probing
+// from inside its own capsule) passes over that body's colliders and triggers altogether. Both
+// rules are applied before Bullet looks at a shape, so what a query will not report costs it
+// next to nothing.
 class Physics {
 public:
     static constexpr int IgnoreRaycastLayer = 2;
@@ -39,23 +43,27 @@ public:
     // maxDistance (m). False, with hit untouched, when nothing is hit.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                         float maxDistance = Mathf::Infinity, std::uint32_t layerMask = DefaultQueryLayers,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                        const PhysicsBody* ignoredBody = nullptr);
 
     // The first collider touched by a sphere of radius (m) swept from origin along direction
     // over maxDistance (m). hit.Distance is how far the centre travelled.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = Mathf::Infinity, std::uint32_t layerMask = DefaultQueryLayers,
-                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                           const PhysicsBody* ignoredBody = nullptr);
 
     // Writes the colliders that overlap (or touch) the sphere into results, at most
     // results.size() of them, and returns how many were written. Allocates nothing.
     static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
                              std::uint32_t layerMask = DefaultQueryLayers,
-                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                             const PhysicsBody* ignoredBody = nullptr);
     // The same for the capsule around the segment point0-point1 with the given radius (m).
     static int OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius,
                               std::span<Collider*> results, std::uint32_t layerMask = DefaultQueryLayers,
-                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                              QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                              const PhysicsBody* ignoredBody = nullptr);
 
     // The collision matrix: whether objects on two layers collide (and touch each other's
     // triggers). Every pair collides until told otherwise. It applies to every world; for a body

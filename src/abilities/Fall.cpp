@@ -34,14 +34,15 @@ bool Fall::CanStartAbility()
     }
     // Straight down from the character's origin (its feet) over m_MinFallHeight. A ray does not
     // see a surface it starts on, which is where the feet of a standing character are, so the ray
-    // starts one skin width higher, inside the character's own capsule (never reported), and is
+    // starts one skin width higher, inside the character's own capsule (passed over), and is
     // that much longer. The engine's query is used rather than the network physics facade because
     // the facade cannot leave triggers out.
     const engine::Vector3 up = m_Transform->Up();
     engine::RaycastHit hit;
     const bool groundNear = engine::Physics::Raycast(
         m_Transform->Position() + up * PhysicsUtils::SkinWidth, -up, hit, m_MinFallHeight + PhysicsUtils::SkinWidth,
-        static_cast<std::uint32_t>(LayerManager::SolidObjectLayers()), engine::QueryTriggerInteraction::Ignore);
+        static_cast<std::uint32_t>(LayerManager::SolidObjectLayers()), engine::QueryTriggerInteraction::Ignore,
+        m_CharacterLocomotion->PhysicsBody());
     return !groundNear;
 }
 

@@ -250,7 +250,9 @@ bool CharacterLocomotion::CheckIsGrounded(bool touchGround)
         length -= probeRadius;
     }
     engine::RaycastHit hit;
-    const bool grounded = engine::Physics::SphereCast(origin, probeRadius, -capsule.Up(), hit, length);
+    const bool grounded =
+        engine::Physics::SphereCast(origin, probeRadius, -capsule.Up(), hit, length, engine::Physics::DefaultQueryLayers,
+                                    engine::QueryTriggerInteraction::UseGlobal, m_PhysicsBody);
     if (touchGround) {
         m_StandsOnGround = grounded;
         m_GroundHeight = hit.Point.y;
@@ -311,7 +313,7 @@ void CharacterLocomotion::DeflectHorizontalCollisions()
     const float length = m_MovementDirection.Magnitude() + radius;
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, direction, hit, length, static_cast<std::uint32_t>(m_CollisionLayerMask),
-                                  engine::QueryTriggerInteraction::Ignore)) {
+                                  engine::QueryTriggerInteraction::Ignore, m_PhysicsBody)) {
         return;
     }
     // The horizontal offset from the body to one radius short of the hit.
@@ -345,7 +347,7 @@ void CharacterLocomotion::CheckStickness()
     engine::RaycastHit hit;
     bool found = engine::Physics::SphereCast(origin, radius, -GetTransform().Up(), hit, m_Stickness,
                                              static_cast<std::uint32_t>(m_CollisionLayerMask),
-                                             engine::QueryTriggerInteraction::Ignore);
+                                             engine::QueryTriggerInteraction::Ignore, m_PhysicsBody);
     if (m_StandsOnGround && (!found || hit.Point.y < m_GroundHeight - StickinessTolerance)) {
         // The sphere, as wide as the capsule, began touching or pressed into the ground the
         // character stands on (a slope it is walking up), which a cast does not report: it found

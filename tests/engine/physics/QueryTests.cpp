@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/MathExpect.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,54 @@ TEST_F(PhysicsQueryTest, SphereCastRadiusMustBePositive)
     RaycastHit hit;
     EXPECT_FALSE(Physics::SphereCast({0.0f, 5.0f, 0.0f}, 0.0f, Vector3::Down(), hit));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "SphereCast"));
+}
+
+TEST_F(PhysicsQueryTest, QueriesJudgeBodiesByTheirCollidersAndPassOverTheAskingBody)
+{
+    // A kinematic crate at x = 5: its own ball (y 1.5 to 2.5, layer 0), a lid box on the
+    // ignore-raycast layer (y 3.5 to 4.5) and a sensor trigger ball (y 4.7 to 5.3) on children.
+    SceneObject* crate = Make("Crate", {5.0f, 2.0f, 0.0f});
+    auto* body = crate->AddComponent<engine::PhysicsBody>();
+    body->SetIsKinematic(true);
+    AddSphere(*crate, 0.5f);
+    AddBox(*Make("Lid", {5.0f, 4.0f, 0.0f}, IgnoreRaycast, &crate->GetTransform()), {1.0f, 1.0f, 1.0f});
+    AddSphere(*Make("Sensor", {5.0f, 5.0f, 0.0f}, 0, &crate->GetTransform()), 0.3f)->SetIsTrigger(true);
+
+    const auto ignore = QueryTriggerInteraction::Ignore;
+    const auto collide = QueryTriggerInteraction::Collide;
+    struct Case {
+        std::string Name;
+        std::uint32_t Mask;
+        QueryTriggerInteraction Triggers;
+        const engine::PhysicsBody* Ignored;
+        const char* Expected;
+        float RayDistance; // from y = 10
+    };
+    const std::vector<Case> cases{
+        {"the trigger first", Physics::DefaultQueryLayers, collide, nullptr, "Sensor", 4.7f},
+        {"the lid's layer is left out, its body's ball is not", Physics::DefaultQueryLayers, ignore, nullptr, "Crate", 7.5f},
+        {"every layer", Physics::AllLayers, ignore, nullptr, "Lid", 5.5f},
+        {"asked for the crate", Physics::AllLayers, collide, body, "Floor", 10.0f},
+    };
+    const Vector3 above{5.0f, 10.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RaycastHit ray;
+        ASSERT_TRUE(Physics::Raycast(above, Vector3::Down(), ray, 100.0f, c.Mask, c.Triggers, c.Ignored));
+        EXPECT_EQ(ray.SceneObject->Name(), c.Expected);
+        EXPECT_NEAR(ray.Distance, c.RayDistance, 1e-3f);
+        RaycastHit sweep;
+        ASSERT_TRUE(Physics::SphereCast(above, 0.1f, Vector3::Down(), sweep, 100.0f, c.Mask, c.Triggers, c.Ignored));
+        EXPECT_EQ(sweep.SceneObject->Name(), c.Expected);
+        EXPECT_NEAR(sweep.Distance, c.RayDistance - 0.1f, 2e-3f);
+    }
+
+    // From inside the crate: everything of it, or nothing of it.
+    std::array<Collider*, 8> found{};
+    const Vector3 inside{5.0f, 3.0f, 0.0f};
+    EXPECT_EQ(Physics::OverlapSphere(inside, 2.5f, found, Physics::AllLayers, collide), 3);
+    EXPECT_EQ(Physics::OverlapSphere(inside, 2.5f, found, Physics::AllLayers, collide, body), 0);
+    EXPECT_EQ(Physics::OverlapCapsule(inside, above, 0.5f, found, Physics::AllLayers, collide, body), 0);
 }
 
 class PhysicsOverlapTest : public chase::testing::PhysicsTest {
