@@ -7,7 +7,6 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
-#include "engine/behavior/BehaviorTreeAsset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/WindowSystem.h"
@@ -156,8 +155,6 @@ int RunApplication(const LaunchOptions& options)
     if (options.AssetsDirectory) {
         engine::Assets::SetRoot(*options.AssetsDirectory);
     }
-    // Bots' behaviour trees are game data like any other: read through the asset layer's root.
-    engine::BehaviorTreeAsset::SetDocumentReader(&engine::Assets::ReadJson);
 
     const std::uint32_t seed = options.Seed.value_or(SeedFromClock());
     engine::Random::Seed(seed);

@@ -136,13 +136,11 @@ void Assets::ClearCache()
     state.Templates.clear();
 }
 
-bool Assets::ReadJson(std::string_view path, Json& out)
+Assets::ReadError Assets::ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& parseMessage)
 {
-    const std::filesystem::path file = FilePath(path);
     std::ifstream stream(file, std::ios::binary);
     if (!stream) {
-        Log::Error("{}: asset not found ({})", FileLabel(path), file.string());
-        return false;
+        return ReadError::NotFound;
     }
     std::ostringstream text;
     text << stream.rdbuf();
@@ -155,10 +153,27 @@ bool Assets::ReadJson(std::string_view path, Json& out)
         if (const std::size_t tagEnd = message.find("] "); tagEnd != std::string_view::npos) {
             message.remove_prefix(tagEnd + 2);
         }
-        Log::Error("{}: malformed JSON: {}", FileLabel(path), message);
+        parseMessage = message;
+        return ReadError::Malformed;
+    }
+    return ReadError::None;
+}
+
+bool Assets::ReadJson(std::string_view path, Json& out)
+{
+    const std::filesystem::path file = FilePath(path);
+    std::string parseMessage;
+    switch (ReadJsonFile(file, out, parseMessage)) {
+    case ReadError::None:
+        return true;
+    case ReadError::NotFound:
+        Log::Error("{}: asset not found ({})", FileLabel(path), file.string());
+        return false;
+    case ReadError::Malformed:
+        Log::Error("{}: malformed JSON: {}", FileLabel(path), parseMessage);
         return false;
     }
-    return true;
+    return false;
 }
 
 std::shared_ptr<void> Assets::LoadObject(std::string_view path, std::type_index type, bool quiet)

@@ -69,6 +69,13 @@ public:
     // when it is missing or malformed.
     static bool ReadJson(std::string_view path, Json& out);
 
+    // Why a JSON file could not be read.
+    enum class ReadError { None, NotFound, Malformed };
+    // The one JSON file reader behind ReadJson and every other asset kind (behaviour trees): the
+    // caller words the message. When Malformed, parseMessage is the parser's own ("parse error
+    // at line 3, column 5: ...").
+    static ReadError ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& parseMessage);
+
     // The data asset at path seen as type (a registered class); quiet: files of other classes
     // and non-data files give null without an error.
     static std::shared_ptr<void> LoadObject(std::string_view path, std::type_index type, bool quiet);

@@ -22,6 +22,11 @@ void BehaviorTree::SetExternalTree(std::shared_ptr<const BehaviorTreeAsset> tree
     Install(std::move(tree));
 }
 
+std::shared_ptr<const BehaviorTreeAsset> BehaviorTree::LoadTree(std::string_view path)
+{
+    return BehaviorTreeAsset::Load(path);
+}
+
 bool BehaviorTree::SetExternalTree(std::string_view path)
 {
     std::shared_ptr<const BehaviorTreeAsset> tree = BehaviorTreeAsset::Load(path);

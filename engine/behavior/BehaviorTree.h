@@ -43,6 +43,11 @@ public:
 
     std::string_view TypeName() const override { return "BehaviorTree"; }
 
+    // The tree at an asset path ("Trees/Survivor"), loaded and checked now, for a component that
+    // switches between trees later; null (errors logged) when it cannot be loaded. The same as
+    // BehaviorTreeAsset::Load, for callers that need no more of the tree file than its name.
+    static std::shared_ptr<const BehaviorTreeAsset> LoadTree(std::string_view path);
+
     void SetExternalTree(std::shared_ptr<const BehaviorTreeAsset> tree);
     // Loads the asset at path ("Trees/Survivor", see BehaviorTreeAsset::Load) and runs it; false
     // when it fails to load (the component then runs nothing).

@@ -1,5 +1,6 @@
 #include "engine/behavior/BehaviorTreeAsset.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/behavior/FieldBinder.h"
 #include "engine/behavior/TreeNodeFields.h"
 #include "engine/core/Log.h"
@@ -7,11 +8,8 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 namespace engine {
 
@@ -21,8 +19,8 @@ using Json = nlohmann::json;
 
 struct AssetState {
     std::optional<std::filesystem::path> Root;
-    BehaviorTreeAsset::DocumentReader Reader = nullptr;
-    // Null entries remember files that failed, so each failure is logged once.
+    // By file, so that a change of root reads the new folder's trees. Null entries remember files
+    // that failed, so each failure is logged once.
     std::map<std::string, std::shared_ptr<const BehaviorTreeAsset>, std::less<>> Cache;
 };
 
@@ -35,7 +33,6 @@ AssetState& State()
 void ResetBehaviorTreeAssets()
 {
     State().Root.reset();
-    State().Reader = nullptr;
     State().Cache.clear();
 }
 CHASE_STARTUP_HOOK(ResetBehaviorTreeAssets);
@@ -45,23 +42,20 @@ std::string FileLabel(std::string_view path)
     return fmt::format("\"{}\" ({})", path, BehaviorTreeAsset::FilePath(path).string());
 }
 
-bool ReadFileDocument(std::string_view path, Json& out)
+bool ReadDocument(std::string_view path, Json& out)
 {
-    const std::filesystem::path file = BehaviorTreeAsset::FilePath(path);
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    std::string parseMessage;
+    switch (Assets::ReadJsonFile(BehaviorTreeAsset::FilePath(path), out, parseMessage)) {
+    case Assets::ReadError::None:
+        return true;
+    case Assets::ReadError::NotFound:
         Log::Error("Behaviour tree {}: the file cannot be read", FileLabel(path));
         return false;
-    }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
-        Log::Error("Behaviour tree {}: malformed JSON: {}", FileLabel(path), error.what());
+    case Assets::ReadError::Malformed:
+        Log::Error("Behaviour tree {}: malformed JSON: {}", FileLabel(path), parseMessage);
         return false;
     }
-    return true;
+    return false;
 }
 
 // The "variables" object: name -> {"type": kind, "value": literal (optional)}.
@@ -107,18 +101,17 @@ void ReadVariables(const Json& declarations, std::vector<VariableDeclaration>& o
 
 void BehaviorTreeAsset::SetAssetsRoot(std::filesystem::path root)
 {
-    State().Root = std::move(root);
+    if (root.empty()) {
+        State().Root.reset();
+    } else {
+        State().Root = std::move(root);
+    }
     State().Cache.clear();
 }
 
 std::filesystem::path BehaviorTreeAsset::AssetsRoot()
 {
-    if (State().Root) {
-        return *State().Root;
-    }
-    const char* fromEnvironment = std::getenv("CHASE_ASSETS_DIR");
-    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? std::filesystem::path(fromEnvironment)
-                                                                   : std::filesystem::path("assets");
+    return State().Root ? *State().Root : Assets::Root();
 }
 
 std::filesystem::path BehaviorTreeAsset::FilePath(std::string_view path)
@@ -126,29 +119,23 @@ std::filesystem::path BehaviorTreeAsset::FilePath(std::string_view path)
     return AssetsRoot() / (std::string(path) + ".json");
 }
 
-void BehaviorTreeAsset::SetDocumentReader(DocumentReader reader)
-{
-    State().Reader = reader;
-    State().Cache.clear();
-}
-
 void BehaviorTreeAsset::ClearCache() { State().Cache.clear(); }
 
 std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(std::string_view path)
 {
     AssetState& state = State();
-    if (const auto cached = state.Cache.find(path); cached != state.Cache.end()) {
+    std::string file = FilePath(path).string();
+    if (const auto cached = state.Cache.find(file); cached != state.Cache.end()) {
         return cached->second;
     }
     Json document;
-    const DocumentReader reader = state.Reader != nullptr ? state.Reader : &ReadFileDocument;
     std::shared_ptr<const BehaviorTreeAsset> asset;
-    if (reader(path, document)) {
+    if (ReadDocument(path, document)) {
         asset = FromDocument(document, std::string(path), FileLabel(path));
     } else {
         Log::Error("Behaviour tree {} was not loaded; bots given it stand still", FileLabel(path));
     }
-    state.Cache.emplace(std::string(path), asset);
+    state.Cache.emplace(std::move(file), asset);
     return asset;
 }
 

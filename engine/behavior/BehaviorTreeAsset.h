@@ -12,9 +12,9 @@
 
 namespace engine {
 
-// A behaviour tree as a file: the description that BehaviorTree components instantiate. Files
-// live under the assets root, by path without the extension: "Trees/Survivor" is
-// <root>/Trees/Survivor.json. A document is
+// A behaviour tree as a file: the description that BehaviorTree components instantiate. Trees are
+// assets like any other, read by the asset layer's reader from its root (Assets::Root), by path
+// without the extension: "Trees/Survivor" is <root>/Trees/Survivor.json. A document is
 //
 //     {
 //       "variables": {"Target": {"type": "SceneObject"}, "Speed": {"type": "Float", "value": 3.5}},
@@ -30,23 +30,17 @@ namespace engine {
 // Main thread only. Not for per-frame use: a cache miss reads a file.
 class BehaviorTreeAsset {
 public:
-    // Reads the document of an asset path ("Trees/Survivor"); false when it cannot (the reader
-    // logs why, naming the file). The default reads FilePath(path). The engine's asset layer can
-    // take over with SetDocumentReader (Assets::ReadJson has this shape).
-    using DocumentReader = bool (*)(std::string_view path, nlohmann::json& out);
-
     // The tree at the asset path; null (errors logged, once per path) when it cannot be loaded.
     static std::shared_ptr<const BehaviorTreeAsset> Load(std::string_view path);
     // A tree from a document already in memory; `name` stands for the file in messages. Not cached.
     static std::shared_ptr<const BehaviorTreeAsset> Parse(const nlohmann::json& document, std::string name);
 
-    // The folder asset paths are relative to. Until set (and after a start-up reset): the
-    // CHASE_ASSETS_DIR environment variable, else "assets" in the working directory.
+    // The folder tree paths are relative to: the asset layer's root (Assets::Root) unless set
+    // here, for tests that pair fixture scenes with the game's own trees. An empty path, and a
+    // start-up reset, go back to the asset layer's root.
     static void SetAssetsRoot(std::filesystem::path root);
     static std::filesystem::path AssetsRoot();
     static std::filesystem::path FilePath(std::string_view path);
-    // Null restores the default reader.
-    static void SetDocumentReader(DocumentReader reader);
     static void ClearCache();
 
     // The asset path (or the name given to Parse).

@@ -7,7 +7,7 @@
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/FieldList.h"
-#include "engine/behavior/BehaviorTreeAsset.h"
+#include "engine/behavior/BehaviorTree.h"
 #include "engine/navigation/NavMeshAgent.h"
 
 namespace chase {
@@ -19,7 +19,7 @@ constexpr float EnemyAgentRadius = 2.0f;
 
 std::shared_ptr<const engine::BehaviorTreeAsset> LoadTree(const std::string& path)
 {
-    return path.empty() ? nullptr : engine::BehaviorTreeAsset::Load(path);
+    return path.empty() ? nullptr : engine::BehaviorTree::LoadTree(path);
 }
 
 // Component by component; each application compounds with the earlier ones.

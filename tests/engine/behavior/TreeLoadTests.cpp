@@ -1,5 +1,6 @@
 #include "BehaviorTestSupport.h"
 
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,27 @@ TEST_P(BadTreeFiles, AreLoggedWithTheFileAndNodeAndTheBotStandsStill)
     const std::size_t errors = log.Count(LogLevel::Error);
     EXPECT_FALSE(MakeBot("Other").SetExternalTree(path));
     EXPECT_EQ(log.Count(LogLevel::Error), errors);
+}
+
+// Trees are read from the asset layer's root, so a game started with another data folder reads
+// (and names, when one is missing) the trees of that folder.
+TEST_F(BehaviorTest, TreesAreReadFromTheAssetLayersRoot)
+{
+    struct RestoreRoot {
+        ~RestoreRoot() { engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets"); }
+    } restore;
+    engine::BehaviorTreeAsset::SetAssetsRoot({});
+    engine::Assets::SetRoot(m_Root);
+    WriteFile("Trees/Here", Json{{"root", Script("here")}}.dump());
+
+    EXPECT_NE(engine::BehaviorTreeAsset::Load("Trees/Here"), nullptr);
+    LogCapture log;
+    EXPECT_EQ(engine::BehaviorTreeAsset::Load("Trees/Gone"), nullptr);
+    EXPECT_TRUE(OneLineHasAll(log, {"\"Trees/Gone\"", (m_Root / "Trees/Gone.json").string()}));
+
+    // Another root reads that root's files, not what the first one cached.
+    engine::Assets::SetRoot(m_Root / "Trees");
+    EXPECT_EQ(engine::BehaviorTreeAsset::Load("Trees/Here"), nullptr);
 }
 
 const std::string SequenceOf = R"({"root": {"type": "Sequence", "children": [{"type": "Script"}, )";
