@@ -4,6 +4,7 @@
 #include "app/chase/DebugMenu.h"
 #include "app/chase/HeadlessDirector.h"
 #include "src/game/GameManager.h"
+#include "src/ui/SoundSettings.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
@@ -109,6 +110,7 @@ int RunWindowed(const LaunchOptions& options)
         return options.ScreenshotPath ? 1 : RunHeadless(headless);
     }
     audio.Open();
+    SoundSettings::Apply();
     runtime.AddSystem(input);
     runtime.AddSystem(ui);
     runtime.AddSystem(audio);

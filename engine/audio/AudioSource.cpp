@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -101,15 +102,22 @@ void AudioSource::SetMaxDistance(float distance)
     }
 }
 
+AudioSource::Rolloff AudioSource::RolloffDistances() const
+{
+    const float max = std::max(m_MaxDistance, 0.0f);
+    return {std::clamp(m_MinDistance, 0.0f, std::max(max - FadeMargin, 0.0f)), max};
+}
+
 float AudioSource::RolloffGain(float distance) const
 {
-    if (distance <= m_MinDistance) {
-        return 1.0f;
-    }
-    if (distance >= m_MaxDistance) {
+    const Rolloff rolloff = RolloffDistances();
+    if (distance >= rolloff.Max) {
         return 0.0f;
     }
-    return (m_MaxDistance - distance) / (m_MaxDistance - m_MinDistance);
+    if (distance <= rolloff.Min) {
+        return 1.0f;
+    }
+    return (rolloff.Max - distance) / (rolloff.Max - rolloff.Min);
 }
 
 void AudioSource::OnDisable() { Stop(); }

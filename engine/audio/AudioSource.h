@@ -12,10 +12,12 @@ class AudioClip;
 // A point in the scene that plays sounds, at its transform's position (followed every frame
 // while a sound plays). One-shots overlap whatever the source is already playing.
 //
-// Roll-off: full volume up to MinDistance from the listener, then linearly down to silence at
-// MaxDistance and beyond. SpatialBlend mixes between 2D (0: no roll-off, centred) and 3D (1:
-// the roll-off and panning from the position); in between, the roll-off is blended and the
-// sound is panned as in 3D.
+// Roll-off (OpenAL's linear-clamped distance model): full volume up to MinDistance from the
+// listener, then linearly down to silence at MaxDistance and beyond. A MinDistance that does not
+// leave at least FadeMargin before MaxDistance is taken as MaxDistance - FadeMargin (0 at the
+// least), so a sound never carries past its maximum distance. SpatialBlend mixes between 2D (0: no
+// roll-off, centred) and 3D (1: the roll-off and panning from the position); in between, the
+// roll-off is blended and the sound is panned as in 3D.
 //
 // Disabling the source (or its object) stops its sounds. Without an audio system, or with a
 // silent one, playing is counted but not heard.
@@ -50,6 +52,14 @@ public:
     float MaxDistance() const { return m_MaxDistance; }
     void SetMaxDistance(float distance);
 
+    // The distances (m) the roll-off actually uses: Min within [0, Max - FadeMargin] when Max
+    // allows it, Max as set.
+    struct Rolloff {
+        float Min = 0.0f;
+        float Max = 0.0f;
+    };
+    static constexpr float FadeMargin = 0.01f;
+    Rolloff RolloffDistances() const;
     // The 3D roll-off factor at `distance` metres from the listener, [0, 1].
     float RolloffGain(float distance) const;
 

@@ -13,7 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
 
 namespace engine {
 
@@ -29,9 +34,68 @@ std::vector<AudioSystem*>& LiveSystems()
 ALCdevice* DeviceOf(void* device) { return static_cast<ALCdevice*>(device); }
 ALCcontext* ContextOf(void* context) { return static_cast<ALCcontext*>(context); }
 
+// OpenAL Soft writes its own errors to stderr, so a machine without sound would print them on
+// every start before our one "sound is off" line. Its log level is read from ALSOFT_LOGLEVEL at
+// its first call, so this must run before any OpenAL call; a level the user set is kept.
+void QuietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
+// alsa-lib, which OpenAL Soft's ALSA backend loads, prints its own errors (eight lines when there
+// is no card). For the length of a device open its error handler is a silent one; the default
+// comes back afterwards. The library is the same instance OpenAL loads, so the handler reaches
+// it; where there is no alsa-lib this does nothing.
+class QuietAlsaScope {
+public:
+    QuietAlsaScope()
+    {
+#if defined(__linux__) && !defined(__ANDROID__)
+        m_Library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (m_Library != nullptr) {
+            m_SetHandler = reinterpret_cast<SetHandler>(dlsym(m_Library, "snd_lib_error_set_handler"));
+        }
+        if (m_SetHandler != nullptr) {
+            m_SetHandler(&Silent);
+        }
+#endif
+    }
+    QuietAlsaScope(const QuietAlsaScope&) = delete;
+    QuietAlsaScope& operator=(const QuietAlsaScope&) = delete;
+    ~QuietAlsaScope()
+    {
+#if defined(__linux__) && !defined(__ANDROID__)
+        if (m_SetHandler != nullptr) {
+            m_SetHandler(nullptr);
+        }
+        if (m_Library != nullptr) {
+            dlclose(m_Library);
+        }
+#endif
+    }
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    static void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+    void* m_Library = nullptr;
+    SetHandler m_SetHandler = nullptr;
+};
+
+// Our frame is left-handed (x right, y up, z ahead); OpenAL's is right-handed with -z ahead, so
+// positions and directions cross over with z mirrored.
+void ToOpenAl(const Vector3& v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+
 } // namespace
 
-AudioSystem::AudioSystem() { LiveSystems().push_back(this); }
+AudioSystem::AudioSystem()
+{
+    QuietOpenAlLog();
+    LiveSystems().push_back(this);
+}
 
 AudioSystem::~AudioSystem()
 {
@@ -49,7 +113,11 @@ bool AudioSystem::Open(std::string_view deviceName, int voiceCount)
 {
     Close();
     const std::string name(deviceName);
-    ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    ALCdevice* device = nullptr;
+    {
+        const QuietAlsaScope quiet;
+        device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    }
     if (device == nullptr) {
         Log::Info("Audio: no output device{}{}; sound is off", name.empty() ? "" : " named ", name);
         return false;
@@ -109,7 +177,9 @@ bool AudioSystem::CreateContext(const int* attributes, int voiceCount)
     }
     m_Context = context;
     MakeCurrent();
-    alDistanceModel(AL_NONE); // the roll-off is computed here, per source
+    // Full volume up to a source's reference (minimum) distance, linearly down to silence at its
+    // maximum distance; the roll-off factor carries the spatial blend (see UpdateVoice).
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
     alDopplerFactor(0.0f);
     alGetError();
 
@@ -120,7 +190,6 @@ bool AudioSystem::CreateContext(const int* attributes, int voiceCount)
         if (alGetError() != AL_NO_ERROR) {
             break;
         }
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         Voice voice;
         voice.Source = source;
         m_Voices.push_back(voice);
@@ -205,30 +274,50 @@ void AudioSystem::ReleaseVoice(Voice& voice) const
     voice.Clip = nullptr;
 }
 
+void AudioSystem::UpdateListener() const
+{
+    Vector3 position;
+    Quaternion rotation;
+    if (const AudioListener* listener = AudioListener::Active()) {
+        position = listener->GetTransform().Position();
+        rotation = listener->GetTransform().Rotation();
+    }
+    float alPosition[3];
+    ToOpenAl(position, alPosition);
+    float orientation[6]; // "at", then "up"
+    ToOpenAl(rotation * Vector3::Forward(), orientation);
+    ToOpenAl(rotation * Vector3::Up(), orientation + 3);
+    alListenerfv(AL_POSITION, alPosition);
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListenerf(AL_GAIN, m_MasterVolume);
+}
+
 void AudioSystem::UpdateVoice(Voice& voice) const
 {
     const AudioSource& source = *voice.Owner.Get();
-    Vector3 listenerPosition;
-    Quaternion listenerRotation;
-    if (const AudioListener* listener = AudioListener::Active()) {
-        listenerPosition = listener->GetTransform().Position();
-        listenerRotation = listener->GetTransform().Rotation();
-    }
-    // In the listener's frame: x right, y up, z ahead.
-    const Vector3 relative =
-        Quaternion::Inverse(listenerRotation) * (source.GetTransform().Position() - listenerPosition);
-    const float distance = relative.Magnitude();
+    const AudioSource::Rolloff rolloff = source.RolloffDistances();
     const float blend = source.SpatialBlend();
-    const float rolloff = Mathf::LerpUnclamped(1.0f, source.RolloffGain(distance), blend);
-    const float gain = source.Volume() * voice.VolumeScale * m_MasterVolume * rolloff;
-
+    float gain = source.Volume() * voice.VolumeScale;
+    if (rolloff.Max <= 0.0f) {
+        gain *= 1.0f - blend; // silent everywhere in 3D
+    }
     alSourcef(voice.Source, AL_GAIN, gain);
     alSourcef(voice.Source, AL_PITCH, source.Pitch());
-    if (blend > 0.0f && distance > Mathf::Epsilon) {
-        // OpenAL's frame is right-handed with -z ahead.
-        alSource3f(voice.Source, AL_POSITION, relative.x, relative.y, -relative.z);
+    if (blend > 0.0f) {
+        // OpenAL's linear-clamped model gives 1 - rolloff × (d - ref) / (max - ref), so a roll-off
+        // factor of `blend` is the blend between 2D (1) and the full 3D roll-off.
+        float position[3];
+        ToOpenAl(source.GetTransform().Position(), position);
+        alSourcei(voice.Source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSourcefv(voice.Source, AL_POSITION, position);
+        alSourcef(voice.Source, AL_REFERENCE_DISTANCE, rolloff.Min);
+        alSourcef(voice.Source, AL_MAX_DISTANCE, std::max(rolloff.Max, rolloff.Min));
+        alSourcef(voice.Source, AL_ROLLOFF_FACTOR, blend);
     } else {
+        // 2D: on the listener, unattenuated, centred.
+        alSourcei(voice.Source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(voice.Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(voice.Source, AL_ROLLOFF_FACTOR, 0.0f);
     }
 }
 
@@ -238,6 +327,7 @@ void AudioSystem::Render()
         return;
     }
     MakeCurrent();
+    UpdateListener();
     for (Voice& voice : m_Voices) {
         if (Refresh(voice)) {
             UpdateVoice(voice);
@@ -319,6 +409,7 @@ void AudioSystem::PlayOneShot(AudioSource& source, const AudioClip& clip, float 
     voice->VolumeScale = volumeScale;
     voice->Started = ++m_PlaySequence;
     alSourcei(voice->Source, AL_BUFFER, static_cast<ALint>(buffer));
+    UpdateListener();
     UpdateVoice(*voice);
     alSourcePlay(voice->Source);
 }

@@ -22,9 +22,13 @@ class AudioSource;
 // nothing is logged per sound. A failed Open is logged once, as information.
 //
 // Sounds play on a fixed set of voices made at Open; a one-shot takes a free voice, or the one
-// that started longest ago when all are busy. Attenuation is computed here, not by OpenAL (its
-// distance model is off): gain = source volume × one-shot scale × master volume × the roll-off
-// (see AudioSource), and the voice is placed relative to the listener for panning.
+// that started longest ago when all are busy. Voices sit at their sources' world positions and
+// OpenAL attenuates and pans them against the listener (AudioListener) with its linear-clamped
+// distance model: gain = source volume × one-shot scale × master volume × the roll-off (see
+// AudioSource).
+//
+// Opening a device keeps OpenAL Soft's and alsa-lib's own error lines off stderr: on a machine
+// without sound the one information line of a failed Open is all there is.
 //
 // Main thread only. Nothing is allocated per frame; a clip's first play on a device uploads it.
 class AudioSystem final : public RuntimeSystem {
@@ -98,6 +102,7 @@ private:
     Voice* TakeVoice();
     // Whether the voice still sounds; releases it when it has finished.
     bool Refresh(Voice& voice) const;
+    void UpdateListener() const;
     void UpdateVoice(Voice& voice) const;
     void ReleaseVoice(Voice& voice) const;
     void Forget(const AudioClip& clip);

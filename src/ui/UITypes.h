@@ -2,7 +2,8 @@
 
 namespace chase {
 
-// Registers the game's presentation classes (the audio manager and its clip sets) for scenes
+// Registers the game's presentation classes (the audio manager and its clip sets, nickname
+// labels, footsteps) for scenes
 // and data. Calling it again does nothing.
 void RegisterUITypes();
 

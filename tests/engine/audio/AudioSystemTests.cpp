@@ -92,6 +92,29 @@ TEST(AudioSourceRolloff, FallsLinearlyFromMinimumToSilenceAtMaximumDistance)
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(source->RolloffGain(c.Distance), c.Gain) << c.Distance << " m";
     }
+
+    // A minimum at or past the maximum still leaves the sound silent from the maximum on.
+    source->SetMinDistance(30.0f);
+    EXPECT_FLOAT_EQ(source->RolloffGain(19.0f), 1.0f);
+    EXPECT_FLOAT_EQ(source->RolloffGain(20.0f), 0.0f);
+    source->SetMaxDistance(0.0f);
+    EXPECT_FLOAT_EQ(source->RolloffGain(0.0f), 0.0f);
+}
+
+TEST_F(AudioSystemTest, MasterVolumeScalesEverySound)
+{
+    OpenLoopback();
+    AudioSource& source = MakeSource({0, 0, 1});
+    source.SetSpatialBlend(0.0f);
+    source.PlayOneShot(m_Tone.get());
+    Render();
+    const float full = Render().Left;
+    m_Audio.SetMasterVolume(0.5f);
+    Render(); // the gain ramps over a few samples
+    EXPECT_NEAR(Render().Left, 0.5f * full, 0.02f * full);
+    m_Audio.SetMasterVolume(0.0f);
+    Render();
+    EXPECT_EQ(Render().Left, 0.0f);
 }
 
 TEST_F(AudioSystemTest, OneShotInRangeIsHeardAndBeyondMaximumDistanceIsSilent)
