@@ -3,8 +3,7 @@
 namespace chase {
 
 // Registers the game's presentation classes (the audio manager and its clip sets, nickname
-// labels, footsteps) for scenes
-// and data. Calling it again does nothing.
+// labels, footsteps) for scenes and data. Calling it again does nothing.
 void RegisterUITypes();
 
 } // namespace chase
