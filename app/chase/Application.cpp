@@ -44,12 +44,12 @@ HeadlessDirector* StartDirector(const LaunchOptions& options)
     engine::SceneObject* object = engine::SceneObject::Create("[Headless] Director");
     object->SetSurvivesSceneLoads(true);
     auto* director = object->AddComponent<HeadlessDirector>();
-    director->Configure({.PlayAsEnemy = *options.PlayAsEnemy,
-                         .Matches = options.Matches,
-                         .Revives = options.Revives,
-                         .TracePath = options.TracePath,
-                         .Autopilot = options.Autopilot});
-    return director;
+    const bool ready = director->Configure({.PlayAsEnemy = *options.PlayAsEnemy,
+                                            .Matches = options.Matches,
+                                            .Revives = options.Revives,
+                                            .TracePath = options.TracePath,
+                                            .Autopilot = options.Autopilot});
+    return ready ? director : nullptr;
 }
 
 int RunHeadless(const LaunchOptions& options)
@@ -68,6 +68,9 @@ int RunHeadless(const LaunchOptions& options)
             return 1;
         }
         director = StartDirector(options);
+        if (director == nullptr) {
+            return 1;
+        }
     } else if (!engine::SceneManager::LoadScene(LaunchScene)) {
         return 1;
     }
@@ -79,17 +82,24 @@ int RunHeadless(const LaunchOptions& options)
     }
     engine::Log::Info("Ran {} frames, {:.2f} s of game time", frames, engine::Time::GameTime());
 
-    if (director == nullptr) {
-        return 0;
+    int exitCode = 0;
+    if (director != nullptr) {
+        const std::string summary = director->Summary().dump();
+        std::printf("%s\n", summary.c_str());
+        std::fflush(stdout);
+        if (director->Failed()) {
+            exitCode = 1;
+        } else if (!director->Finished()) {
+            engine::Log::Error("Headless: stopped after {} frames with matches unfinished", frames);
+            exitCode = 2;
+        }
     }
-    const std::string summary = director->Summary().dump();
-    std::printf("%s\n", summary.c_str());
-    std::fflush(stdout);
-    if (!director->Finished()) {
-        engine::Log::Error("Headless: stopped after {} frames with matches unfinished", frames);
-        return 2;
+    // Whatever was played, a logged error means the run cannot be trusted; warnings can.
+    if (const std::size_t errors = engine::Log::ErrorCount(); exitCode == 0 && errors > 0) {
+        std::fprintf(stderr, "Headless: %zu error%s logged; exit status 1\n", errors, errors == 1 ? " was" : "s were");
+        exitCode = 1;
     }
-    return 0;
+    return exitCode;
 }
 
 int RunWindowed(const LaunchOptions& options)

@@ -16,7 +16,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace chase {
 
@@ -31,7 +33,7 @@ double Seconds(double value) { return std::round(value * 1000.0) / 1000.0; }
 
 } // namespace
 
-void HeadlessDirector::Configure(const Settings& settings)
+bool HeadlessDirector::Configure(const Settings& settings)
 {
     m_Settings = settings;
     if (settings.Autopilot && GetComponent<Autopilot>() == nullptr) {
@@ -40,9 +42,23 @@ void HeadlessDirector::Configure(const Settings& settings)
     if (!settings.TracePath.empty()) {
         m_Trace = std::fopen(settings.TracePath.c_str(), "w");
         if (m_Trace == nullptr) {
-            engine::Log::Error("Headless: cannot write the trace file '{}'", settings.TracePath);
+            engine::Log::Error("Headless: cannot write the trace file '{}': {}", settings.TracePath,
+                               std::strerror(errno));
+            return false;
         }
     }
+    return true;
+}
+
+void HeadlessDirector::Fail(std::string_view reason)
+{
+    m_Pending = Pending::None;
+    if (m_Failed) {
+        return;
+    }
+    engine::Log::Error("Headless: {}; nothing more is played", reason);
+    m_Failed = true;
+    engine::Runtime::Current()->RequestQuit();
 }
 
 void HeadlessDirector::OnCreate()
@@ -92,9 +108,7 @@ void HeadlessDirector::OnUpdate()
         break;
     case Pending::StartGame:
         if (manager == nullptr) {
-            engine::Log::Error("Headless: the scene has no game manager; nothing to play");
-            m_Finished = true;
-            engine::Runtime::Current()->RequestQuit();
+            Fail("the scene has no game manager");
             return;
         }
         ++m_MatchesStarted;
@@ -102,8 +116,12 @@ void HeadlessDirector::OnUpdate()
         m_LastFinish.reset();
         m_Deaths = nlohmann::json::array();
         m_Actors.clear();
+        m_MatchStarted = false;
         m_GameStartTime = engine::Time::GameTimeExact();
         manager->StartGame(m_Settings.PlayAsEnemy);
+        if (manager->CurrentMatch() == nullptr) {
+            Fail("the game did not start");
+        }
         break;
     case Pending::Revive: {
         DefaultMode* mode = nullptr;
@@ -157,7 +175,11 @@ void HeadlessDirector::OnMatchWillStart()
     Trace({{"event", "OnMatchWillStart"}});
 }
 
-void HeadlessDirector::OnMatchStarted() { Trace({{"event", "OnMatchStarted"}}); }
+void HeadlessDirector::OnMatchStarted()
+{
+    m_MatchStarted = true;
+    Trace({{"event", "OnMatchStarted"}});
+}
 
 void HeadlessDirector::OnMatchPaused(bool isPause) { Trace({{"event", "OnMatchPaused"}, {"isPause", isPause}}); }
 
@@ -177,6 +199,10 @@ void HeadlessDirector::OnGameFinished(GameFinish type)
 void HeadlessDirector::OnMatchEnded()
 {
     Trace({{"event", "OnMatchEnded"}});
+    if (!m_MatchStarted) {
+        Fail("the match ended before it started");
+        return;
+    }
     FinishMatch();
 }
 

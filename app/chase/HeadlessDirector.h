@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace chase {
@@ -35,10 +36,13 @@ public:
         bool Autopilot = false;
     };
 
-    void Configure(const Settings& settings);
+    // False, with an error logged, when the trace file cannot be written: nothing is played then.
+    bool Configure(const Settings& settings);
     // The summary of every finished match: {"matches": [...]}.
     nlohmann::json Summary() const;
     bool Finished() const { return m_Finished; }
+    // A game did not start, or a match ended before it started: the data cannot be played.
+    bool Failed() const { return m_Failed; }
 
     void OnMatchWillStart();
     void OnMatchStarted();
@@ -63,6 +67,8 @@ private:
     // The index in the actor list of this match's character; -1 for none.
     int ActorIndex(const BaseCharacter* character) const;
     void FinishMatch();
+    // Logs why the run cannot go on and stops it.
+    void Fail(std::string_view reason);
 
     Settings m_Settings;
     Pending m_Pending = Pending::StartGame;
@@ -77,6 +83,9 @@ private:
     std::vector<engine::WeakHandle<BaseCharacter>> m_Actors;
     std::FILE* m_Trace = nullptr;
     bool m_Finished = false;
+    bool m_Failed = false;
+    // Whether the current match reached OnMatchStarted.
+    bool m_MatchStarted = false;
 };
 
 } // namespace chase

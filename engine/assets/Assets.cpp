@@ -6,6 +6,8 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -34,7 +36,13 @@ struct State {
     std::filesystem::path Root;
     std::map<std::string, CachedObject, std::less<>> Objects;
     std::map<std::string, std::shared_ptr<Template>, std::less<>> Templates;
+    // Templates being read, each inside the one before (a nested template is read as part of
+    // the template that names it).
+    int TemplateNesting = 0;
 };
+
+// Templates nesting one another, at most: the chain is read recursively.
+constexpr int MaxTemplateNesting = 16;
 
 std::filesystem::path DefaultRoot()
 {
@@ -144,19 +152,38 @@ Assets::ReadError Assets::ReadJsonFile(const std::filesystem::path& file, Json& 
     }
     std::ostringstream text;
     text << stream.rdbuf();
-    // Parse errors are caught here, at load time; nothing that runs per frame throws.
+    return ParseJson(text.view(), out, parseMessage) ? ReadError::None : ReadError::Malformed;
+}
+
+bool Assets::ParseJson(std::string_view text, Json& out, std::string& parseMessage)
+{
+    // Every failure is caught here, at load time; nothing that runs per frame throws. The depth
+    // bound keeps the recursive readers that walk a document (objects, trees, copies of values)
+    // far from the end of the stack, whatever a file holds.
+    struct TooDeep {};
+    const auto boundDepth = [](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+            depth >= MaxJsonDepth) {
+            throw TooDeep{};
+        }
+        return true;
+    };
     try {
-        out = Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
+        out = Json::parse(text, boundDepth);
+    } catch (const TooDeep&) {
+        parseMessage = fmt::format("nested deeper than {} levels", MaxJsonDepth);
+        return false;
+    } catch (const Json::exception& error) {
+        // Parse errors and numbers out of range ("1e400"). "[json.exception.parse_error.101]
+        // parse error at line 3, column 5: ..." without the tag.
         std::string_view message = error.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
         if (const std::size_t tagEnd = message.find("] "); tagEnd != std::string_view::npos) {
             message.remove_prefix(tagEnd + 2);
         }
         parseMessage = message;
-        return ReadError::Malformed;
+        return false;
     }
-    return ReadError::None;
+    return true;
 }
 
 bool Assets::ReadJson(std::string_view path, Json& out)
@@ -220,6 +247,10 @@ std::shared_ptr<Template> Assets::LoadTemplate(std::string_view path)
     if (auto cached = state.Templates.find(*key); cached != state.Templates.end()) {
         return cached->second;
     }
+    if (state.TemplateNesting >= MaxTemplateNesting) {
+        Log::Error("{}: templates nested more than {} deep", FileLabel(*key), MaxTemplateNesting);
+        return nullptr;
+    }
     Json document;
     if (!ReadJson(*key, document)) {
         state.Templates.emplace(*key, nullptr);
@@ -228,8 +259,11 @@ std::shared_ptr<Template> Assets::LoadTemplate(std::string_view path)
     // Cached before it is read, so that a template nesting itself finds itself still loading.
     std::shared_ptr<Template> loaded(new Template(*key));
     state.Templates.emplace(*key, loaded);
-    if (!loaded->Load(document)) {
-        Cache().Templates.insert_or_assign(*key, nullptr);
+    ++state.TemplateNesting;
+    const bool read = loaded->Load(document);
+    --state.TemplateNesting;
+    if (!read) {
+        state.Templates.insert_or_assign(*key, nullptr);
         return nullptr;
     }
     return loaded;
@@ -250,10 +284,14 @@ std::vector<std::string> Assets::List(std::string_view folder)
     }
     for (auto it = std::filesystem::recursive_directory_iterator(directory, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error) || it->path().extension() != ".json") {
+        // A link that leads nowhere is skipped, not the end of the listing.
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->path().extension() != ".json") {
             continue;
         }
-        std::string relative = std::filesystem::relative(it->path(), Root(), error).generic_string();
+        // Lexically, not through the file system: a linked file keeps the path it is listed
+        // under instead of the link's target.
+        std::string relative = it->path().lexically_relative(Root()).generic_string();
         relative.resize(relative.size() - 5);
         paths.push_back(std::move(relative));
     }

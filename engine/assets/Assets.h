@@ -68,6 +68,11 @@ public:
     // Reads and parses one JSON file of the assets folder; false, with an error naming the file,
     // when it is missing or malformed.
     static bool ReadJson(std::string_view path, Json& out);
+    // Parses text as a JSON document; false when it is not one (malformed, a number too large
+    // for a double, or nested deeper than MaxJsonDepth), with parseMessage saying which.
+    static bool ParseJson(std::string_view text, Json& out, std::string& parseMessage);
+    // Arrays and objects inside one another, at most.
+    static constexpr int MaxJsonDepth = 256;
 
     // Why a JSON file could not be read.
     enum class ReadError { None, NotFound, Malformed };

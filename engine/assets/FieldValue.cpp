@@ -83,7 +83,7 @@ std::string Describe(const Json& value)
 bool ReadBool(const Json& value, bool& out, LoadContext& context)
 {
     if (!value.is_boolean()) {
-        context.Error("expected true or false, got {}", Describe(value));
+        context.Warning("expected true or false, got {}", Describe(value));
         return false;
     }
     out = value.get<bool>();
@@ -93,14 +93,14 @@ bool ReadBool(const Json& value, bool& out, LoadContext& context)
 bool ReadInteger(const Json& value, std::int64_t min, std::int64_t max, std::int64_t& out, LoadContext& context)
 {
     if (!value.is_number_integer()) {
-        context.Error("expected an integer, got {}", Describe(value));
+        context.Warning("expected an integer, got {}", Describe(value));
         return false;
     }
     const bool inRange = value.is_number_unsigned()
                              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(max)
                              : value.get<std::int64_t>() >= min && value.get<std::int64_t>() <= max;
     if (!inRange) {
-        context.Error("{} is outside {} to {}", value.dump(), min, max);
+        context.Warning("{} is outside {} to {}", value.dump(), min, max);
         return false;
     }
     out = value.get<std::int64_t>();
@@ -110,12 +110,12 @@ bool ReadInteger(const Json& value, std::int64_t min, std::int64_t max, std::int
 bool ReadFloat(const Json& value, double limit, double& out, LoadContext& context)
 {
     if (!value.is_number()) {
-        context.Error("expected a number, got {}", Describe(value));
+        context.Warning("expected a number, got {}", Describe(value));
         return false;
     }
     const double number = value.get<double>();
     if (!(std::abs(number) <= limit)) {
-        context.Error("{} is too large", value.dump());
+        context.Warning("{} is too large", value.dump());
         return false;
     }
     out = number;
@@ -125,7 +125,7 @@ bool ReadFloat(const Json& value, double limit, double& out, LoadContext& contex
 bool ReadString(const Json& value, std::string& out, LoadContext& context)
 {
     if (!value.is_string()) {
-        context.Error("expected a string, got {}", Describe(value));
+        context.Warning("expected a string, got {}", Describe(value));
         return false;
     }
     out = value.get<std::string>();
@@ -136,7 +136,7 @@ bool ReadVector2(const Json& value, Vector2& out, LoadContext& context)
 {
     float components[2];
     if (!ReadComponents(value, "xy", components)) {
-        context.Error("expected a vector [x, y] or {{\"x\", \"y\"}}, got {}", Describe(value));
+        context.Warning("expected a vector [x, y] or {{\"x\", \"y\"}}, got {}", Describe(value));
         return false;
     }
     out = {components[0], components[1]};
@@ -147,7 +147,7 @@ bool ReadVector3(const Json& value, Vector3& out, LoadContext& context)
 {
     float components[3];
     if (!ReadComponents(value, "xyz", components)) {
-        context.Error("expected a vector [x, y, z] or {{\"x\", \"y\", \"z\"}}, got {}", Describe(value));
+        context.Warning("expected a vector [x, y, z] or {{\"x\", \"y\", \"z\"}}, got {}", Describe(value));
         return false;
     }
     out = {components[0], components[1], components[2]};
@@ -166,7 +166,7 @@ bool ReadColor(const Json& value, Color& out, LoadContext& context)
         }
     }
     if (!valid) {
-        context.Error("expected a colour [r, g, b] or [r, g, b, a] with channels from 0 to 1, got {}", Describe(value));
+        context.Warning("expected a colour [r, g, b] or [r, g, b, a] with channels from 0 to 1, got {}", Describe(value));
         return false;
     }
     out = Color(channels[0], channels[1], channels[2], channels[3]);
@@ -187,7 +187,7 @@ bool ReadQuaternion(const Json& value, Quaternion& out, LoadContext& context)
             return true;
         }
     }
-    context.Error("expected Euler angles [x, y, z] (degrees) or a quaternion {{\"x\", \"y\", \"z\", \"w\"}}, got {}",
+    context.Warning("expected Euler angles [x, y, z] (degrees) or a quaternion {{\"x\", \"y\", \"z\", \"w\"}}, got {}",
                   Describe(value));
     return false;
 }
@@ -199,7 +199,7 @@ bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::in
     if (value.is_string()) {
         const std::string name = value.get<std::string>();
         if (info == nullptr) {
-            context.Error("'{}' cannot name a value of {}, whose names are not registered; use its number", name,
+            context.Warning("'{}' cannot name a value of {}, whose names are not registered; use its number", name,
                           TypeRegistry::DisplayName(type));
             return false;
         }
@@ -209,11 +209,11 @@ bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::in
                 return true;
             }
         }
-        context.Error("'{}' is not a value of {} ({})", name, info->Name, JoinNames(*info));
+        context.Warning("'{}' is not a value of {} ({})", name, info->Name, JoinNames(*info));
         return false;
     }
     if (!value.is_number_integer()) {
-        context.Error("expected a value name or an integer, got {}", Describe(value));
+        context.Warning("expected a value name or an integer, got {}", Describe(value));
         return false;
     }
     if (!ReadInteger(value, min, max, out, context)) {
@@ -225,7 +225,7 @@ bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::in
                 return true;
             }
         }
-        context.Error("{} is not a value of {} ({})", out, info->Name, JoinNames(*info));
+        context.Warning("{} is not a value of {} ({})", out, info->Name, JoinNames(*info));
         return false;
     }
     return true;
@@ -234,7 +234,7 @@ bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::in
 bool ExpectArray(const Json& value, LoadContext& context)
 {
     if (!value.is_array()) {
-        context.Error("expected an array, got {}", Describe(value));
+        context.Warning("expected an array, got {}", Describe(value));
         return false;
     }
     return true;
@@ -246,11 +246,11 @@ bool CheckReference(const Json& value, LoadContext& context)
         return true;
     }
     if (!value.is_string()) {
-        context.Error("expected a reference path or null, got {}", Describe(value));
+        context.Warning("expected a reference path or null, got {}", Describe(value));
         return false;
     }
     if (!context.AllowsObjectReferences()) {
-        context.Error("reference '{}': only templates and scenes can refer to scene objects", value.get<std::string>());
+        context.Warning("reference '{}': only templates and scenes can refer to scene objects", value.get<std::string>());
         return false;
     }
     return true;
@@ -273,12 +273,12 @@ void ReportMissingComponent(const Json& value, const SceneObject& object, std::t
 void* CreateObject(const Json& value, std::type_index base, bool exactOnly, LoadContext& context)
 {
     if (!value.is_object()) {
-        context.Error("expected an object with a \"type\", got {}", Describe(value));
+        context.Warning("expected an object with a \"type\", got {}", Describe(value));
         return nullptr;
     }
     auto typeName = value.find("type");
     if (typeName == value.end() || !typeName->is_string()) {
-        context.Error("the object needs \"type\", a registered class name");
+        context.Warning("the object needs \"type\", a registered class name");
         return nullptr;
     }
     const std::string name = typeName->get<std::string>();

@@ -34,8 +34,10 @@ inline constexpr bool UnsupportedField = false;
 
 // How a field of type M is read from asset data. Each supported type has:
 //   HasReferences: whether values can hold references to objects of the hierarchy being built;
-//   Read(value, out, context): parses value into out, a freshly made M; false (error logged)
-//       when the value does not fit, and the caller then keeps the field's default;
+//   Read(value, out, context): parses value into out, a freshly made M; false when the value
+//       does not fit, and the caller then keeps the field's default. A value of the wrong type or
+//       range is a warning; a name of something that does not exist (a class, an asset) is an
+//       error;
 //   Resolve(value, inout, context): only when HasReferences, run on the stored value once the
 //       whole hierarchy exists.
 // docs/assets.md lists the JSON forms.

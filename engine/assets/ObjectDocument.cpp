@@ -25,6 +25,17 @@ std::string ChildPath(const std::string& parentPath, std::string_view name)
 
 bool IsSelfPath(std::string_view path) { return path.empty() || path == "."; }
 
+// The hierarchy's lists (components, children): without them the object cannot be built, so a
+// wrong type is an error here rather than a field's warning.
+bool ExpectList(const Json& json, LoadContext& context)
+{
+    if (!json.is_array()) {
+        context.Error("expected an array, got {}", detail::Describe(json));
+        return false;
+    }
+    return true;
+}
+
 bool IsComponentType(const TypeInfo* type, std::string_view name, LoadContext& context)
 {
     if (type == nullptr) {
@@ -81,27 +92,61 @@ Pose ObjectDocument::RootLocalPose(std::size_t index) const
     return {node.Set.Position.value_or(nested.Position), node.Set.Rotation.value_or(nested.Rotation)};
 }
 
+bool ObjectDocument::RootHasComponent(std::size_t index, std::type_index type) const
+{
+    const Node& node = m_Roots.at(index);
+    for (const ComponentEntry& entry : node.Components) {
+        if (entry.Type->IsA(type)) {
+            return true;
+        }
+    }
+    return node.Nested != nullptr && node.Nested->RootHasComponent(type);
+}
+
 // ---- Parsing ------------------------------------------------------------------------------
 
 bool ObjectDocument::AddRoot(const Json& node)
 {
     Node parsed;
-    if (!ParseNode(node, parsed, {})) {
+    if (!ParseNode(node, parsed, {}, 1)) {
         return false;
     }
     m_Roots.push_back(std::move(parsed));
     return true;
 }
 
-bool ObjectDocument::ParseNode(const Json& json, Node& node, const std::string& parentPath)
+// A node is read in three steps: its shape, what it is called (its own name or its nested
+// template's), then its contents under that name. The first failure ends the node.
+bool ObjectDocument::ParseNode(const Json& json, Node& node, const std::string& parentPath, int depth)
 {
     LoadContext context(m_File);
     context.SetObject(parentPath);
+    if (!CheckNodeShape(json, depth, context) || !ParseIdentity(json, node, context)) {
+        return false;
+    }
+    const std::string path = ChildPath(parentPath, node.Name);
+    context.SetObject(path);
+    return ParseContents(json, node, path, depth, context);
+}
+
+bool ObjectDocument::CheckNodeShape(const Json& json, int depth, LoadContext& context) const
+{
     if (!json.is_object()) {
         context.Error("expected a scene object (a JSON object), got {}", detail::Describe(json));
         return false;
     }
+    if (depth > MaxObjectDepth) {
+        // Said once for the whole file, without the (very long) object path.
+        LoadContext(m_File).Error("objects nested deeper than {} levels", MaxObjectDepth);
+        return false;
+    }
+    return true;
+}
 
+// The name and the nested template. A bad name is dropped (the default name stays); a nested
+// template that cannot be loaded breaks the node.
+bool ObjectDocument::ParseIdentity(const Json& json, Node& node, LoadContext& context) const
+{
     node.Name = DefaultObjectName;
     if (auto name = json.find("name"); name != json.end()) {
         std::string value;
@@ -112,18 +157,7 @@ bool ObjectDocument::ParseNode(const Json& json, Node& node, const std::string& 
     }
     if (auto nested = json.find("template"); nested != json.end()) {
         const LoadContext::FieldScope scope(context, "template");
-        std::string path;
-        if (!detail::ReadString(*nested, path, context)) {
-            return false;
-        }
-        node.Nested = Assets::LoadTemplate(path);
-        if (node.Nested == nullptr) {
-            context.Error("nested template '{}' could not be loaded", path);
-            return false;
-        }
-        if (!node.Nested->IsValid()) {
-            context.Error("nested template '{}' contains itself", path);
-            node.Nested.reset();
+        if (!ParseNestedTemplate(*nested, node, context)) {
             return false;
         }
         node.Name = node.Nested->Name();
@@ -131,50 +165,97 @@ bool ObjectDocument::ParseNode(const Json& json, Node& node, const std::string& 
     if (node.Set.Name) {
         node.Name = *node.Set.Name;
     }
+    return true;
+}
 
-    const std::string path = ChildPath(parentPath, node.Name);
-    context.SetObject(path);
-    bool valid = true;
+bool ObjectDocument::ParseNestedTemplate(const Json& json, Node& node, LoadContext& context) const
+{
+    if (!json.is_string()) {
+        context.Error("expected the path of a template, got {}", detail::Describe(json));
+        return false;
+    }
+    const std::string& path = json.get_ref<const std::string&>();
+    node.Nested = Assets::LoadTemplate(path);
+    if (node.Nested == nullptr) {
+        context.Error("nested template '{}' could not be loaded", path);
+        return false;
+    }
+    if (!node.Nested->IsValid()) {
+        context.Error("nested template '{}' contains itself", path);
+        node.Nested.reset();
+        return false;
+    }
+    return true;
+}
+
+// Properties, components, children and overrides, in the file's order; unknown keys are warned
+// about and skipped.
+bool ObjectDocument::ParseContents(const Json& json, Node& node, const std::string& path, int depth,
+                                   LoadContext& context)
+{
     for (const auto& [key, value] : json.items()) {
         if (key == "name" || key == "template" || ParseProperty(key, value, node.Set, context)) {
             continue;
         }
+        const LoadContext::FieldScope scope(context, key);
+        bool valid = true;
         if (key == "components") {
-            const LoadContext::FieldScope scope(context, key);
-            valid = detail::ExpectArray(value, context) && valid;
-            for (std::size_t i = 0; valid && i < value.size(); ++i) {
-                ComponentEntry entry;
-                valid = ParseComponent(value[i], entry, path);
-                node.Components.push_back(std::move(entry));
-            }
+            valid = ParseComponents(value, node, path, context);
         } else if (key == "children") {
-            const LoadContext::FieldScope scope(context, key);
-            valid = detail::ExpectArray(value, context) && valid;
-            for (std::size_t i = 0; valid && i < value.size(); ++i) {
-                Node child;
-                valid = ParseNode(value[i], child, path);
-                node.Children.push_back(std::move(child));
-            }
+            valid = ParseChildren(value, node, path, depth, context);
         } else if (key == "overrides") {
-            const LoadContext::FieldScope scope(context, key);
-            if (node.Nested == nullptr) {
-                context.Warning("overrides apply to nested templates only; ignored");
-            } else if (!value.is_object()) {
-                context.Error("expected an object of override paths, got {}", detail::Describe(value));
-                valid = false;
-            } else {
-                for (const auto& [overridePath, overrideJson] : value.items()) {
-                    Override entry;
-                    valid = ParseOverride(overridePath, overrideJson, entry, path) && valid;
-                    node.Overrides.push_back(std::move(entry));
-                }
-            }
+            valid = ParseOverrides(value, node, path, context);
         } else {
             context.Warning("unknown key '{}'", key);
         }
         if (!valid) {
             return false;
         }
+    }
+    return true;
+}
+
+bool ObjectDocument::ParseComponents(const Json& json, Node& node, const std::string& path, LoadContext& context) const
+{
+    if (!ExpectList(json, context)) {
+        return false;
+    }
+    for (const Json& component : json) {
+        ComponentEntry& entry = node.Components.emplace_back();
+        if (!ParseComponent(component, entry, path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ObjectDocument::ParseChildren(const Json& json, Node& node, const std::string& path, int depth,
+                                   LoadContext& context)
+{
+    if (!ExpectList(json, context)) {
+        return false;
+    }
+    for (const Json& child : json) {
+        if (!ParseNode(child, node.Children.emplace_back(), path, depth + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ObjectDocument::ParseOverrides(const Json& json, Node& node, const std::string& path, LoadContext& context) const
+{
+    if (node.Nested == nullptr) {
+        context.Warning("overrides apply to nested templates only; ignored");
+        return true;
+    }
+    if (!json.is_object()) {
+        context.Error("expected an object of override paths, got {}", detail::Describe(json));
+        return false;
+    }
+    bool valid = true;
+    for (const auto& [overridePath, overrideJson] : json.items()) {
+        valid = ParseOverride(overridePath, overrideJson, node.Overrides.emplace_back(), path) && valid;
     }
     return valid;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,9 @@ public:
 
     const std::string& File() const { return m_File; }
 
+    // Levels of objects inside one another in one document, at most (a top-level object is 1).
+    static constexpr int MaxObjectDepth = 64;
+
     // Adds one top-level object. False, with errors logged, when the hierarchy itself is broken
     // (not an object, an unknown component type, a nested template that cannot be loaded): the
     // document must then not be built. Bad values only drop the field they were meant for.
@@ -43,6 +47,8 @@ public:
     const std::string& RootName(std::size_t index) const;
     bool RootActive(std::size_t index) const;
     Pose RootLocalPose(std::size_t index) const;
+    // Whether copies of the top-level object have a component of type (or derived from it).
+    bool RootHasComponent(std::size_t index, std::type_index type) const;
 
     // Makes every top-level object under parent (null: as roots of the world). All hooks wait
     // until the whole document is built, configured and its references resolved; the first
@@ -85,7 +91,15 @@ private:
     struct PendingReference;
     struct Build;
 
-    bool ParseNode(const Json& json, Node& node, const std::string& parentPath);
+    // depth: 1 for a top-level object.
+    bool ParseNode(const Json& json, Node& node, const std::string& parentPath, int depth);
+    bool CheckNodeShape(const Json& json, int depth, LoadContext& context) const;
+    bool ParseIdentity(const Json& json, Node& node, LoadContext& context) const;
+    bool ParseNestedTemplate(const Json& json, Node& node, LoadContext& context) const;
+    bool ParseContents(const Json& json, Node& node, const std::string& path, int depth, LoadContext& context);
+    bool ParseComponents(const Json& json, Node& node, const std::string& path, LoadContext& context) const;
+    bool ParseChildren(const Json& json, Node& node, const std::string& path, int depth, LoadContext& context);
+    bool ParseOverrides(const Json& json, Node& node, const std::string& path, LoadContext& context) const;
     bool ParseProperty(const std::string& key, const Json& value, Properties& set, LoadContext& context) const;
     bool ParseComponent(const Json& json, ComponentEntry& entry, const std::string& path) const;
     void ParseFields(const Json& json, ComponentEntry& entry, LoadContext& context) const;

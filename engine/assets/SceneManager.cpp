@@ -40,11 +40,11 @@ std::vector<std::string> ReadBuildList()
     }
     for (std::size_t i = 0; i < list->size(); ++i) {
         const LoadContext::FieldScope scope(context, i);
-        std::string path;
-        if (!detail::ReadString((*list)[i], path, context)) {
+        if (!(*list)[i].is_string()) {
+            context.Error("expected a scene path, got {}", detail::Describe((*list)[i]));
             return {};
         }
-        scenes.push_back(std::move(path));
+        scenes.push_back((*list)[i].get<std::string>());
     }
     return scenes;
 }

@@ -45,6 +45,11 @@ bool Template::ActiveSelf() const { return m_Document.RootCount() > 0 && m_Docum
 
 Pose Template::LocalPose() const { return m_Document.RootCount() > 0 ? m_Document.RootLocalPose(0) : Pose{}; }
 
+bool Template::RootHasComponent(std::type_index type) const
+{
+    return IsValid() && m_Document.RootCount() > 0 && m_Document.RootHasComponent(0, type);
+}
+
 SceneObject* Template::Instantiate(Transform* parent) const { return Copy(parent, nullptr); }
 
 SceneObject* Template::Instantiate(const Pose& worldPose, Transform* parent) const

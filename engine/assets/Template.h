@@ -6,6 +6,8 @@
 #include "engine/math/Pose.h"
 
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 namespace engine {
 
@@ -32,6 +34,15 @@ public:
     Pose LocalPose() const;
     // False for a template whose file failed to load (copies are then refused).
     bool IsValid() const { return m_State == State::Ready; }
+
+    // Whether the root object has a component of type (or derived from it): what a caller can
+    // check before it relies on a copy having one.
+    bool RootHasComponent(std::type_index type) const;
+    template <typename T>
+    bool RootHas() const
+    {
+        return RootHasComponent(typeid(T));
+    }
 
     // A copy under parent (or a root) at the template root's own local pose. Null, with a
     // logged error, when the template is not valid or parent is being destroyed.

@@ -15,6 +15,7 @@ struct LogState {
     std::vector<LogCapture*> Captures;
     LogLevel PrintLevel = LogLevel::Info;
     bool PrintEnabled = true;
+    std::size_t ErrorCount = 0;
 };
 
 LogState& State()
@@ -43,6 +44,9 @@ spdlog::level::level_enum ToSpdlog(LogLevel level)
 void Log::Write(LogLevel level, std::string_view message)
 {
     LogState& state = State();
+    if (level == LogLevel::Error) {
+        ++state.ErrorCount;
+    }
     for (LogCapture* capture : state.Captures) {
         capture->m_Lines.push_back(LogLine{level, std::string(message)});
     }
@@ -54,6 +58,8 @@ void Log::Write(LogLevel level, std::string_view message)
 void Log::SetPrintLevel(LogLevel level) { State().PrintLevel = level; }
 
 void Log::SetPrintEnabled(bool enabled) { State().PrintEnabled = enabled; }
+
+std::size_t Log::ErrorCount() { return State().ErrorCount; }
 
 LogCapture::LogCapture() { State().Captures.push_back(this); }
 

@@ -40,6 +40,10 @@ public:
     static void SetPrintLevel(LogLevel level);
     // Sends printed lines to stderr (the default) or drops them entirely.
     static void SetPrintEnabled(bool enabled);
+
+    // Error lines written since the program started (printed or not): a headless run that
+    // logged one has failed, whatever else it did.
+    static std::size_t ErrorCount();
 };
 
 struct LogLine {

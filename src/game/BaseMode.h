@@ -16,6 +16,8 @@ public:
 
     // Called by the running match right after the mode was created.
     virtual void Initialize(std::shared_ptr<BaseModeData> data) { m_Data = std::move(data); }
+    // Whether the mode has what it needs to decide a match (an error was logged when not).
+    virtual bool IsPlayable() const { return m_Data != nullptr; }
 
 private:
     std::shared_ptr<BaseModeData> m_Data;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace engine {
 class Template;
@@ -19,6 +20,14 @@ public:
     // The first mode asset under "Modes/" (in the asset store's order) with this index; none when
     // no asset has it.
     static std::shared_ptr<BaseModeData> LoadMode(std::uint8_t index);
+
+    // Characters on one side of a match, at most: more than a phone runs smoothly, and few
+    // enough that a mistyped count cannot exhaust memory.
+    static constexpr int MaxSideCount = 64;
+
+    // Empty when the counts can make a match (each side 1 to MaxSideCount); else what is wrong,
+    // naming the field ("m_EnemyCount -3 is outside 1 to 64").
+    std::string CheckCounts() const;
 
     std::uint8_t Index() const { return m_Index; }
     // Survivors in a match, the local player included when a survivor.

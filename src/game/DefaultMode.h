@@ -29,6 +29,8 @@ public:
     static void Describe(engine::FieldList<DefaultMode>& fields);
 
     void Initialize(std::shared_ptr<BaseModeData> data) override;
+    // Without its timer the mode can never end a match.
+    bool IsPlayable() const override { return BaseMode::IsPlayable() && m_Timer != nullptr; }
     // The death window's revive and the time-up window's extra time.
     void RevivePlayer();
 

@@ -3,6 +3,7 @@
 #include "src/core/Singleton.h"
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class Template;
@@ -27,8 +28,12 @@ public:
     GameManager();
     ~GameManager() override;
 
-    // The start menu's entry point; isEnemy: the player hunts.
+    // The start menu's entry point; isEnemy: the player hunts. Refused, with an error naming the
+    // asset and what is wrong with it, when the data cannot make a playable match.
     void StartGame(bool isEnemy);
+    // Empty when a game can start; else why not (the mode data, the mode template, the map or
+    // a character template is missing or broken).
+    std::string CheckPlayable() const;
     // Called back by the network manager with the match description.
     void StartMatch(const NetworkMatch& networkMatch);
     void OnMatchStarted();

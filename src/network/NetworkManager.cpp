@@ -12,6 +12,7 @@
 #include "src/game/SpawnPoint.h"
 #include "src/network/INetworkCharacter.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/core/Time.h"
@@ -104,10 +105,9 @@ engine::Routine NetworkManager::SpawnCharactersAsync(NetworkMatch networkMatch, 
     const std::vector<SpawnPoint*>& mapPoints = map != nullptr ? map->SpawnPoints() : noPoints;
     std::vector<SpawnPoint*> points = mapPoints;
     if (points.empty()) {
-        characters.clear();
-        if (result) {
-            result(&characters);
-        }
+        // Nowhere to put anyone: the match never gets its characters (the game manager ends a
+        // match whose local player did not spawn).
+        engine::Log::Error("NetworkManager: the map has no spawn points; no character can spawn");
         co_return;
     }
 

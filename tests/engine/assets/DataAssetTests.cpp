@@ -7,6 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
 using chase::testing::Probe;
@@ -63,6 +69,31 @@ TEST_F(DataAssetTest, FolderLoadsAreSortedByPathAndKeepToTheClassAskedFor)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]->m_Index, 3);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+// A modder links a file in from elsewhere: it is listed, and loads, under the link's own path.
+TEST_F(DataAssetTest, FolderListingsNameLinkedFilesByTheirLinkAndSkipDanglingLinks)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("chase-linked-assets-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Modes");
+    fs::create_directories(root / "Elsewhere");
+    fs::copy_file(FixtureRoot() / "Modes/Alpha.json", root / "Modes/Default.json");
+    fs::copy_file(FixtureRoot() / "Modes/Alpha.json", root / "Elsewhere/Alpha.json");
+    fs::create_symlink("../Elsewhere/Alpha.json", root / "Modes/Linked.json");
+    fs::create_symlink("../Elsewhere/Gone.json", root / "Modes/Dangling.json");
+    Assets::SetRoot(root);
+
+    const LogCapture log;
+    EXPECT_THAT(Assets::List("Modes/"), ElementsAre("Modes/Default", "Modes/Linked"));
+    std::vector<int> indices;
+    for (const auto& mode : Assets::LoadAll<TestModeData>("Modes/")) {
+        indices.push_back(mode->m_Index);
+    }
+    EXPECT_THAT(indices, ElementsAre(2, 2));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    fs::remove_all(root);
 }
 
 TEST_F(DataAssetTest, RegistryKeepsOneClassPerName)
