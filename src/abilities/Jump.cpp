@@ -85,6 +85,16 @@ void Jump::OnGroundedChanged(bool isGrounded)
     }
 }
 
+void Jump::OnAbilityActive(Ability* ability, bool isActive)
+{
+    Ability::OnAbilityActive(ability, isActive);
+    // Left waiting, the jump would block every later jump and take off, unasked, when the other
+    // ability gives the animator back and the jump animation replays its take-off frame.
+    if (isActive && ability != this && IsActive() && !m_JumpApplied && ability->AbilityIndexParameter() != -1) {
+        ApplyJumpForce();
+    }
+}
+
 bool Jump::ShouldBlockAbilityStart(Ability* startingAbility) { return dynamic_cast<Fall*>(startingAbility) != nullptr; }
 
 void Jump::OnAbilityStopped()

@@ -28,6 +28,9 @@ public:
     // Only once airborne (m_Jumping) and no longer rising (vertical velocity <= 0.01 m/s).
     bool CanStopAbility() override;
     bool ShouldBlockAbilityStart(Ability* startingAbility) override;
+    // Another ability that takes the animator (a crouch) before the take-off frame: the jump
+    // animation will not reach that frame now, so the impulse is applied at once.
+    void OnAbilityActive(Ability* ability, bool isActive) override;
     void UpdatePosition() override;
     void OnAbilityStarted() override;
     void OnAbilityStopped() override;

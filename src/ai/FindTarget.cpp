@@ -141,7 +141,12 @@ engine::TaskStatus FindTarget::OnUpdate()
     }
     if (m_SwitchToPlayerCounter >= m_SwitchToPlayerTime.Get()) {
         m_SwitchToPlayerCounter = 0.0f;
-        if (IsPlayerInRadius() && engine::Random::Value() <= m_SwitchToPlayerChance.Get()) {
+        // Only a living survivor is worth the switch: a hunter player is a team-mate, and a dead
+        // one is no catch. The draw is made either way, so the generator's sequence does not
+        // depend on who the player is.
+        const bool chance = IsPlayerInRadius() && engine::Random::Value() <= m_SwitchToPlayerChance.Get();
+        const PlayerCharacter* player = m_Player.Get();
+        if (chance && player != nullptr && !player->IsEnemy && IsAlive(*player)) {
             SetTarget(m_Player.Get());
         }
     }

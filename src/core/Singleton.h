@@ -21,8 +21,9 @@ namespace chase {
 // marked to survive scene loads. Nothing destroys a second T: a duplicate placed in a scene stays,
 // and Instance keeps returning the cached one.
 //
-// Once any T is destroyed (a scene change, say) or the application quits, Instance yields null
-// until a T is created again; the next call then finds that one. Callers test for null, above all
+// Once the instance is destroyed (a scene change, say) or the application quits, Instance yields
+// null until a T is created again; the next call then finds that one. A duplicate destroyed while
+// the instance lives changes nothing. Callers test for null, above all
 // in their own destruction steps.
 //
 // Derived classes that override OnCreate or OnDestroy call the base's first. The static state of
@@ -41,8 +42,15 @@ protected:
     void OnCreate() override { s_ApplicationIsQuitting = false; }
     // The application-quit step: no instance is handed out any more while the game shuts down.
     void OnApplicationQuit() override { s_ApplicationIsQuitting = true; }
-    // The destruction step.
-    void OnDestroy() override { s_ApplicationIsQuitting = true; }
+    // The destruction step. Only the instance handed out (or any T, while none is) ends it: a
+    // duplicate going away leaves the one in use in place.
+    void OnDestroy() override
+    {
+        const T* current = s_Instance.Get();
+        if (current == nullptr || current == static_cast<const T*>(this)) {
+            s_ApplicationIsQuitting = true;
+        }
+    }
 
 private:
     static void DomainReset()

@@ -23,27 +23,32 @@ void PlayerLocomotionHandler::OnCreate()
 
 void PlayerLocomotionHandler::OnUpdate()
 {
+    // The input is switched off while the player is dead: it then reads as no input at all, so
+    // the character stops instead of walking on with the last stick values.
+    PlayerInput* input = m_PlayerInput != nullptr && m_PlayerInput->Enabled() ? m_PlayerInput : nullptr;
     // 1. Abilities start and stop from buttons.
     if (m_CharacterAbilities != nullptr) {
-        UpdateAbilityInput(m_CharacterAbilities->Abilities(), m_PlayerInput);
+        UpdateAbilityInput(m_CharacterAbilities->Abilities(), input);
     }
     // 2. The base step.
     CharacterLocomotionHandler::OnUpdate();
-    if (m_PlayerInput == nullptr) {
+    if (input == nullptr) {
+        SetHorizontal(0.0f);
+        SetForward(0.0f);
         return;
     }
     // 3. Sticks and look input, raw.
-    const float cameraHorizontal = m_PlayerInput->GetAxisRawInternal("Mouse X");
-    const float cameraVertical = m_PlayerInput->GetAxisRawInternal("Mouse Y");
-    SetHorizontal(m_PlayerInput->GetAxisRawInternal("Horizontal"));
-    SetForward(m_PlayerInput->GetAxisRawInternal("Vertical"));
+    const float cameraHorizontal = input->GetAxisRawInternal("Mouse X");
+    const float cameraVertical = input->GetAxisRawInternal("Mouse Y");
+    SetHorizontal(input->GetAxisRawInternal("Horizontal"));
+    SetForward(input->GetAxisRawInternal("Vertical"));
     // 4. The heading, as the current movement type makes it.
     if (m_CharacterLocomotion != nullptr && m_CharacterLocomotion->MovementType() != nullptr) {
         SetYaw(m_CharacterLocomotion->MovementType()->GetYawRotation(Horizontal(), Forward(), cameraHorizontal,
                                                                      cameraVertical));
     }
     // 5. Pitch gathers the vertical look input.
-    SetPitch(Pitch() + m_PlayerInput->GetAxisRawInternal("Mouse Y"));
+    SetPitch(Pitch() + input->GetAxisRawInternal("Mouse Y"));
     // 6. The scene's camera controller is turned here with Move(cameraHorizontal, -cameraVertical,
     //    no look delta) once the game scene has one.
 }

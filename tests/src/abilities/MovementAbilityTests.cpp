@@ -122,6 +122,29 @@ TEST_F(MovementAbilityTest, AHumanoidTakesOffOnTheAnimationEventAndOnlyOnce)
     EXPECT_NEAR(character.Locomotion->Velocity().y, 4.0f, 0.05f);
 }
 
+// A crouch pressed between the jump and its take-off frame takes the animator over, so the jump
+// animation would never reach that frame: the jump takes off at once instead, ends as jumps do,
+// and the take-off event the animation raises after the crouch asks for nothing more.
+TEST_F(MovementAbilityTest, ACrouchDuringTheTakeOffWaitKeepsTheJumpAndAddsNoOther)
+{
+    const TestCharacter character = Spawn("Templates/Character");
+    MakeHumanoid(character);
+    RunSteps(character, 2);
+    Jump& jump = *character.Abilities->GetAbility<Jump>();
+    ASSERT_TRUE(jump.StartAbility());
+    ASSERT_TRUE(character.Abilities->TryStartAbility<HeightChange>(false));
+    RunSteps(character, 1);
+    EXPECT_NEAR(character.Locomotion->Velocity().y, 4.0f, 0.05f);
+
+    RunWhileActive(character, jump, 50);
+    ASSERT_FALSE(jump.IsActive());
+    ASSERT_TRUE(character.Abilities->TryStopAbility<HeightChange>());
+    EventHandler::Execute(character.Object, AnimatorEvents::OnAnimatorJump);
+    RunSteps(character, 1);
+    EXPECT_LT(character.Locomotion->Velocity().y, 1.0f) << "no second impulse of 4 m/s";
+    EXPECT_TRUE(jump.StartAbility()) << "the next jump is not blocked";
+}
+
 struct FallCase {
     const char* Name;
     const char* Template;

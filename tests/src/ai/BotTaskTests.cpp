@@ -135,10 +135,10 @@ protected:
     chase::NpcCharacter& Bot(int index) { return dynamic_cast<chase::NpcCharacter&>(Character(index)); }
     Vector3 PositionOf(int index) { return Character(index).GetTransform().Position(); }
 
-    // Starts a game as a survivor and runs until the enemy bots are active.
-    void StartGame()
+    // Starts a game (as a survivor unless asked) and runs until the enemy bots are active.
+    void StartGame(bool asEnemy = false)
     {
-        chase::GameManager::Instance()->StartGame(false);
+        chase::GameManager::Instance()->StartGame(asEnemy);
         m_Runtime.RunFrames(12);
         for (int i = 0; i < Characters; ++i) {
             m_SpawnPositions.push_back(PositionOf(i));
@@ -256,6 +256,46 @@ TEST_F(BotTaskTest, TheSwitchToThePlayerNeedsThePlayerStrictlyInsideTheRadius)
         EXPECT_EQ(probe.Task.IsTargetPlayer(), c.Switches);
         EXPECT_LT(probe.Task.SwitchToPlayerCounter(), 0.15f) << "an attempt restarts the count, switch or not";
     }
+}
+
+// The player is a switch target only as a living survivor: never a team-mate, never a body.
+TEST_F(BotTaskTest, TheSwitchToThePlayerNeedsALivingSurvivor)
+{
+    StartGame();
+    Freeze();
+    PlaceEveryoneFar();
+    Place(1, {3, 0, 0});
+    Place(Player, {0, 0, 5});
+    Kill(Player);
+    TargetProbe probe(Character(Enemy).GetSceneObject(),
+                      {{"m_SwitchToPlayerTime", 0.5}, {"m_SwitchToPlayerChance", 1.0}});
+    probe.Start();
+    probe.Tick(35);
+    EXPECT_FALSE(probe.Task.IsTargetPlayer()) << "the player is dead";
+    Character(Player).Health->Revive();
+    probe.Tick(35);
+    EXPECT_TRUE(probe.Task.IsTargetPlayer()) << "the player is alive again";
+}
+
+TEST_F(BotTaskTest, AHunterBotNeverSwitchesToAHunterPlayer)
+{
+    // As a hunter: the player, four survivor bots, and one enemy bot (the last).
+    StartGame(true);
+    Freeze();
+    const int hunter = Characters - 1;
+    ASSERT_TRUE(Character(hunter).IsEnemy);
+    ASSERT_TRUE(Character(Player).IsEnemy);
+    for (int i = 0; i < Characters; ++i) {
+        Place(i, {-18.0f + 3.0f * static_cast<float>(i), 0, 18});
+    }
+    Place(hunter, {0, 0, 0});
+    Place(1, {3, 0, 0});
+    Place(Player, {0, 0, 5});
+    TargetProbe probe(Character(hunter).GetSceneObject(),
+                      {{"m_SwitchToPlayerTime", 0.5}, {"m_SwitchToPlayerChance", 1.0}});
+    probe.Start();
+    probe.Tick(120);
+    EXPECT_EQ(probe.Task.CurrentTarget(), &Character(1));
 }
 
 TEST_F(BotTaskTest, TheSwitchAttemptIsAGeneratorDraw)

@@ -57,6 +57,20 @@ TEST_F(SingletonTest, OnePlacedInTheSceneIsFoundAndADuplicateStays)
     EXPECT_EQ(TestManager::Instance(), first);
 }
 
+TEST_F(SingletonTest, DestroyingADuplicateLeavesTheInstanceInPlace)
+{
+    TestManager* first = SceneObject::Create("Managers")->AddComponent<TestManager>();
+    SceneObject* duplicate = SceneObject::Create("More managers");
+    duplicate->AddComponent<TestManager>();
+    ASSERT_EQ(TestManager::Instance(), first);
+
+    SceneObject::Destroy(duplicate);
+    m_Runtime.RunFrame();
+
+    EXPECT_FALSE(TestManager::ApplicationIsQuitting());
+    EXPECT_EQ(TestManager::Instance(), first);
+}
+
 TEST_F(SingletonTest, AfterTheInstanceIsDestroyedInstanceYieldsNoneUntilANewOneIsCreated)
 {
     SceneObject* scene = SceneObject::Create("Managers");

@@ -110,4 +110,28 @@ TEST_F(PlayerInputTest, DeathSwitchesTheInputOffAndReviveOn)
     EXPECT_TRUE(input->Enabled());
 }
 
+// The stick stays forward through a death: the dead player stops, and walks on after the revive.
+TEST_F(PlayerInputTest, ADeadPlayerStopsWhateverTheStickSays)
+{
+    MakeFloor();
+    CharacterLocomotion& motor = MakeWalker({0.0f, 0.0f, 0.0f});
+    auto timeline = std::make_shared<ScriptedInputTimeline>();
+    timeline->SetAxis(0, "Vertical", 1.0f);
+    Play(timeline);
+    m_Runtime.RunFrames(60);
+    ASSERT_GT(motor.Velocity().Magnitude(), 0.5f);
+
+    EventHandler::Execute(&motor.GetSceneObject(), CharacterEvents::OnCharacterDeath, engine::Vector3::Zero(),
+                          engine::Vector3::Zero());
+    m_Runtime.RunFrames(120);
+    EXPECT_NEAR(motor.Velocity().Magnitude(), 0.0f, 1e-4f);
+    const float stoppedAt = motor.Position().z;
+    m_Runtime.RunFrames(30);
+    EXPECT_NEAR(motor.Position().z, stoppedAt, 1e-4f);
+
+    EventHandler::Execute(&motor.GetSceneObject(), CharacterEvents::OnCharacterRevive);
+    m_Runtime.RunFrames(60);
+    EXPECT_GT(motor.Position().z, stoppedAt + 0.3f);
+}
+
 } // namespace
