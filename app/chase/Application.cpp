@@ -23,6 +23,7 @@
 #include "engine/settings/SettingsStore.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 
 namespace chase {
@@ -84,7 +85,10 @@ int RunHeadless(const LaunchOptions& options)
 
     int exitCode = 0;
     if (director != nullptr) {
-        const std::string summary = director->Summary().dump();
+        nlohmann::json report = director->Summary();
+        // With the seed, whoever reads the summary can play the same run again.
+        report["seed"] = *options.Seed;
+        const std::string summary = report.dump();
         std::printf("%s\n", summary.c_str());
         std::fflush(stdout);
         if (director->Failed()) {
@@ -114,10 +118,19 @@ int RunWindowed(const LaunchOptions& options)
     engine::SceneManager scenes(runtime);
 
     if (!display.Open(engine::WindowSettings{}, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
-        engine::Log::Warning("No window could be opened; running headless");
+        if (options.ScreenshotPath) {
+            engine::Log::Error("No window could be opened for the screenshot");
+            return 1;
+        }
+        // Headless without a side would run the launch scene until killed: a survivor's match
+        // is what the player asked for, in the only form there is.
+        engine::Log::Warning("No window could be opened; playing a headless match instead");
         LaunchOptions headless = options;
         headless.Headless = true;
-        return options.ScreenshotPath ? 1 : RunHeadless(headless);
+        if (!headless.PlayAsEnemy && !headless.Frames) {
+            headless.PlayAsEnemy = false;
+        }
+        return RunHeadless(headless);
     }
     audio.Open();
     SoundSettings::Apply();
@@ -157,10 +170,47 @@ int RunWindowed(const LaunchOptions& options)
     return exitCode;
 }
 
+// Linux without a display: SDL would fall back to its offscreen driver, a window nobody sees,
+// and the game would look hung. An explicit SDL_VIDEODRIVER is the user's choice and is kept.
+bool NoDisplay()
+{
+#if defined(__linux__) && !defined(__ANDROID__)
+    const auto unset = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr || *value == '\0';
+    };
+    return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER");
+#else
+    return false;
+#endif
+}
+
+// What a run without a display does instead of opening an invisible window: a screenshot is
+// drawn offscreen; anything else is played headless (a survivor's match unless told otherwise),
+// and the user is told so.
+LaunchOptions WithoutDisplay(LaunchOptions options)
+{
+    if (options.ScreenshotPath) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::Log::Info("No display found: the screenshot is drawn offscreen");
+        return options;
+    }
+    options.Headless = true;
+    if (!options.PlayAsEnemy && !options.Frames) {
+        options.PlayAsEnemy = false;
+        std::fprintf(stderr, "chase: no display found (DISPLAY and WAYLAND_DISPLAY are unset); playing a headless "
+                             "match as a survivor instead. To see the window: xvfb-run -a build/bin/chase\n");
+    } else {
+        std::fprintf(stderr, "chase: no display found (DISPLAY and WAYLAND_DISPLAY are unset); running headless\n");
+    }
+    return options;
+}
+
 } // namespace
 
-int RunApplication(const LaunchOptions& options)
+int RunApplication(const LaunchOptions& requested)
 {
+    LaunchOptions options = !requested.Headless && NoDisplay() ? WithoutDisplay(requested) : requested;
     engine::Log::SetPrintLevel(options.Verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::StartupHooks::RunAll();
     RegisterChaseTypes();
@@ -168,9 +218,15 @@ int RunApplication(const LaunchOptions& options)
         engine::Assets::SetRoot(*options.AssetsDirectory);
     }
 
-    const std::uint32_t seed = options.Seed.value_or(SeedFromClock());
-    engine::Random::Seed(seed);
-    engine::Log::Info("Random seed {}", seed);
+    if (!options.Seed) {
+        options.Seed = SeedFromClock();
+        if (options.Headless) {
+            std::fprintf(stderr, "chase: random seed %u (drawn from the clock; --seed %u plays this run again)\n",
+                         *options.Seed, *options.Seed);
+        }
+    }
+    engine::Random::Seed(*options.Seed);
+    engine::Log::Info("Random seed {}", *options.Seed);
 
     engine::SettingsStore::Open(options.DataDirectory.value_or(engine::SettingsStore::DefaultDataDirectory()));
 

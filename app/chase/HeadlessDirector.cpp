@@ -232,13 +232,17 @@ void HeadlessDirector::OnCharacterDied(Health& victim, engine::Vector3 position,
     }
     const int killerIndex = ActorIndex(killer);
     const char* causeName = cause == DeathCause::Touch ? "touch" : cause == DeathCause::Attack ? "attack" : "other";
-    m_Deaths.push_back(Trace({{"event", "death"},
+    nlohmann::json death = Trace({{"event", "death"},
                               {"victim", victimIndex},
                               {"victim_enemy", character->IsEnemy},
                               {"local", character == PlayerCharacter::Local()},
                               {"cause", causeName},
                               {"killer", killerIndex >= 0 ? nlohmann::json(killerIndex) : nlohmann::json()},
-                              {"position", ToJson(position)}}));
+                              {"position", ToJson(position)}});
+    // The summary counts from the game's start, as its finish_time does; the trace line keeps
+    // the run's clock, with its frame.
+    death["time"] = Seconds(engine::Time::GameTimeExact() - m_GameStartTime);
+    m_Deaths.push_back(std::move(death));
 }
 
 void HeadlessDirector::OnTargetChanged(BaseCharacter& bot, BaseCharacter* target)

@@ -23,8 +23,9 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     std::string assetsDirectory;
     CLI::Option* assetsOption = app.add_option("--assets", assetsDirectory, "Folder of the game's data");
     std::string side;
+    // "hunter" is what the menu calls the enemy side.
     CLI::Option* sideOption = app.add_option("--side", side, "Play headless matches as this side")
-                                  ->check(CLI::IsMember({"survivor", "enemy"}));
+                                  ->check(CLI::IsMember({"survivor", "enemy", "hunter"}));
     app.add_option("--matches", options.Matches, "Headless matches to play, one after another")
         ->check(CLI::Range(1, 100000));
     app.add_option("--revives", options.Revives, "Revives or extra times to accept per match")
@@ -54,7 +55,7 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
         options.AssetsDirectory = assetsDirectory;
     }
     if (*sideOption) {
-        options.PlayAsEnemy = side == "enemy";
+        options.PlayAsEnemy = side != "survivor";
         // Matches are played by the director, without a window; with a screenshot, one game
         // starts in the window instead, so that it can be looked at.
         options.Headless = options.Headless || !*screenshotOption;

@@ -26,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,12 +144,14 @@ TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
     ASSERT_EQ(summary["matches"].size(), 3u);
     int game = -1;
     int gameStart = 0;
+    double gameStartTime = 0.0;
     std::vector<std::map<int, int>> firstTargetFrames(3);
     std::vector<std::vector<Json>> deaths(3);
     for (const Json& line : trace) {
         if (line["event"] == "OnMatchWillStart") {
             ++game;
             gameStart = line["frame"];
+            gameStartTime = line["time"];
         }
         ASSERT_GE(game, 0);
         if (line["event"] == "target") {
@@ -162,7 +163,10 @@ TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
         if (line["event"] == "death") {
             EXPECT_EQ(line["cause"], "touch");
             EXPECT_GE(line["killer"].get<int>(), 4) << "caught by an enemy bot";
-            deaths[game].push_back(line);
+            // The summary counts from the game's start; the trace keeps the run's clock.
+            Json summaryForm = line;
+            summaryForm["time"] = line["time"].get<double>() - gameStartTime;
+            deaths[game].push_back(summaryForm);
         }
     }
     int botDeaths = 0;
@@ -174,7 +178,13 @@ TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
         }
         // The outcome as the trace tells it: a survivor player who is caught loses at once.
         const Json& match = summary["matches"][i];
-        EXPECT_EQ(match["deaths"], Json(deaths[i]));
+        ASSERT_EQ(match["deaths"].size(), deaths[i].size());
+        for (std::size_t d = 0; d < deaths[i].size(); ++d) {
+            Json expected = deaths[i][d];
+            EXPECT_NEAR(match["deaths"][d]["time"].get<double>(), expected["time"].get<double>(), 0.0015);
+            expected["time"] = match["deaths"][d]["time"];
+            EXPECT_EQ(match["deaths"][d], expected);
+        }
         const bool playerCaught = !deaths[i].empty() && deaths[i].back()["local"] == true;
         EXPECT_EQ(match["outcome"], playerCaught ? "Death" : "Win");
         for (const Json& death : deaths[i]) {

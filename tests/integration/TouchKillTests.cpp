@@ -185,10 +185,17 @@ TEST_F(TouchKillTest, AnEnemyPushedIntoTheSurvivorPlayerKillsItInTheStepOfTheCon
     std::ifstream trace(tracePath);
     std::string line;
     std::vector<std::string> events;
+    double gameStart = 0.0;
     while (std::getline(trace, line)) {
-        const nlohmann::json record = nlohmann::json::parse(line);
+        nlohmann::json record = nlohmann::json::parse(line);
         events.push_back(record["event"]);
+        if (record["event"] == "OnMatchWillStart") {
+            gameStart = record["time"].get<double>();
+        }
         if (record["event"] == "death") {
+            // The trace keeps the run's clock; the summary counts from the game's start.
+            EXPECT_NEAR(record["time"].get<double>() - gameStart, death["time"].get<double>(), 0.0015);
+            record["time"] = death["time"];
             EXPECT_EQ(record, death) << "the trace line and the summary hold the same record";
         }
     }
