@@ -4,7 +4,10 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -137,8 +140,11 @@ bool NavMeshCache::Write(const std::filesystem::path& file, std::uint64_t key, s
         return false;
     }
     const Header header{Magic, FormatVersion, key, data.size(), Hash(data)};
+    // A temporary of this writer's own (process and call), renamed over the file at the end: two
+    // games building the same mesh at once each land a whole file, and the last one stays.
+    static std::atomic<std::uint32_t> writes = 0;
     std::filesystem::path temporary = file;
-    temporary += ".tmp";
+    temporary += fmt::format(".{}-{}.tmp", getpid(), writes++);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&header), sizeof header);

@@ -13,6 +13,10 @@
 #include <string>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 using engine::LogCapture;
@@ -147,6 +151,39 @@ TEST_F(NavMeshCacheTest, FolderThatCannotBeMadeOnlyCostsTheCache)
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Navigation mesh cache"));
     EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+}
+
+} // namespace
+
+namespace {
+
+// Two games started at once on a fresh data folder both build the mesh and write the same cache
+// file: each write must land whole, whichever comes last, without the other's temporary file
+// getting in its way.
+TEST_F(NavMeshCacheTest, WritersOfTheSameFileAtOnceEachLandAWholeFile)
+{
+    const fs::path file = m_Folder / "shared.bin";
+    const std::vector<unsigned char> data(256 * 1024, 7);
+    std::atomic<int> failures = 0;
+    const auto write = [&] {
+        for (int i = 0; i < 40; ++i) {
+            failures += NavMeshCache::Write(file, 42, data) ? 0 : 1;
+        }
+    };
+    const LogCapture log;
+    std::thread other(write);
+    write();
+    other.join();
+
+    EXPECT_EQ(failures, 0);
+    std::vector<unsigned char> read;
+    EXPECT_EQ(NavMeshCache::Read(file, 42, read), NavMeshCache::ReadResult::Loaded);
+    EXPECT_EQ(read, data);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_Folder)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 }
 
 } // namespace
