@@ -1,7 +1,7 @@
 #include "app/chase/Application.h"
 
 #include "app/chase/ChaseTypes.h"
-#include "app/chase/DebugMenu.h"
+#include "app/chase/DebugCameraSwitch.h"
 #include "app/chase/HeadlessDirector.h"
 #include "src/game/GameManager.h"
 #include "src/ui/SoundSettings.h"
@@ -142,9 +142,9 @@ int RunWindowed(const LaunchOptions& options)
 
     int exitCode = 0;
     if (engine::SceneManager::LoadScene(MenuScene)) {
-        engine::SceneObject* menu = engine::SceneObject::Create("[Debug] Menu");
-        menu->SetSurvivesSceneLoads(true);
-        menu->AddComponent<DebugMenu>();
+        engine::SceneObject* debugCamera = engine::SceneObject::Create("[Debug] Camera switch");
+        debugCamera->SetSurvivesSceneLoads(true);
+        debugCamera->AddComponent<DebugCameraSwitch>();
 
         if (options.PlayAsEnemy) {
             if (GameManager* manager = GameManager::Instance()) {

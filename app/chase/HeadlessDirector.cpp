@@ -11,10 +11,13 @@
 #include "src/game/GameMatch.h"
 #include "src/network/NetworkActor.h"
 #include "src/network/NetworkManager.h"
+#include "src/ui/UIFinishWindow.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/ui/UIButton.h"
 
 #include <cerrno>
 #include <cmath>
@@ -123,22 +126,45 @@ void HeadlessDirector::OnUpdate()
             Fail("the game did not start");
         }
         break;
-    case Pending::Revive: {
-        DefaultMode* mode = nullptr;
-        if (manager != nullptr && manager->CurrentMatch() != nullptr && manager->CurrentMatch()->TryGetMode(mode)) {
-            mode->RevivePlayer();
-        }
+    case Pending::Revive:
+        PressWindowButton(/*revive=*/true);
+        break;
+    case Pending::Close:
+        PressWindowButton(/*revive=*/false);
         break;
     }
-    case Pending::Close:
-        if (manager != nullptr) {
-            if (m_LastFinish == GameFinish::Win) {
-                manager->OnPlayerWin();
-            } else {
-                manager->OnPlayerLose();
-            }
+}
+
+void HeadlessDirector::PressWindowButton(bool revive)
+{
+    // The shown finish window is the only one active in the scene.
+    UIFinishWindow* window = engine::World::Current().FindComponent<UIFinishWindow>();
+    engine::UIButton* button = nullptr;
+    if (window == nullptr) {
+        engine::Log::Error("Headless: no finish window is shown after the game finished");
+    } else if (!revive) {
+        button = window->CloseButton();
+    } else if (auto* death = dynamic_cast<UIDeathWindow*>(window)) {
+        button = death->ReviveButton();
+    } else if (auto* timeUp = dynamic_cast<UITimeUpWindow*>(window)) {
+        button = timeUp->AddTimeButton();
+    }
+    if (button != nullptr) {
+        button->Click();
+        return;
+    }
+    if (window != nullptr) {
+        engine::Log::Error("Headless: the finish window '{}' has no {} button", window->GetSceneObject().Name(),
+                           revive ? "revive" : "close");
+    }
+    // Without the window's button the match still has to end, or the run would never finish.
+    if (GameManager* manager = GameManager::Instance(); manager != nullptr && !revive) {
+        manager->OnPlayerLose();
+    } else if (manager != nullptr) {
+        DefaultMode* mode = nullptr;
+        if (manager->CurrentMatch() != nullptr && manager->CurrentMatch()->TryGetMode(mode)) {
+            mode->RevivePlayer();
         }
-        break;
     }
 }
 

@@ -20,7 +20,7 @@ class BaseCharacter;
 class NetworkActor;
 
 // Plays whole matches without a player: starts each game through the game manager, answers the
-// finish windows the way a player would (accept K revives or extra times, then close), and
+// finish windows the way a player would (press revive or extra time K times, then close), and
 // records what happened: a trace line per match-level event, spawn, death and change of an enemy
 // bot's target, and a summary per match. Characters are named by their index in the match
 // description's actor list (actor ids repeat between the survivor and the enemy groups).
@@ -69,6 +69,9 @@ private:
     void FinishMatch();
     // Logs why the run cannot go on and stops it.
     void Fail(std::string_view reason);
+    // Answers the shown finish window as a player would: its revive or extra-time button, or
+    // its close button.
+    void PressWindowButton(bool revive);
 
     Settings m_Settings;
     Pending m_Pending = Pending::StartGame;

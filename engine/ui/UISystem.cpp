@@ -80,7 +80,8 @@ void UISystem::LayoutObject(const SceneObject& object, const Rect& parentArea, c
     for (int i = 0; i < transform.ChildCount(); ++i) {
         const SceneObject& child = transform.GetChild(i)->GetSceneObject();
         const UIRect* childRect = layout != nullptr ? child.GetComponent<UIRect>() : nullptr;
-        if (childRect == nullptr || !child.ActiveInHierarchy()) {
+        // A row being destroyed (removed at the end of the frame) already takes no room.
+        if (childRect == nullptr || !child.ActiveInHierarchy() || child.IsDestroying()) {
             LayoutObject(child, area, nullptr);
             continue;
         }

@@ -14,6 +14,7 @@
 #include "src/game/MapManager.h"
 #include "src/network/NetworkManager.h"
 #include "src/network/NetworkMatch.h"
+#include "src/monetization/MonetizationManager.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/FieldList.h"
@@ -197,7 +198,9 @@ void GameManager::OnMatchStarted()
 {
     m_CurrentMatch->OnStarted().RemoveListener(Callback<void()>::Bind<&GameManager::OnMatchStarted>(this));
     EventHandler::Execute(Events::OnMatchStarted);
-    // The monetization manager, when it exists, asks for an interstitial here.
+    if (MonetizationManager* adverts = MonetizationManager::Instance()) {
+        adverts->ShowInterstitial();
+    }
 }
 
 void GameManager::OnPlayerWin()

@@ -4,6 +4,7 @@
 #include "src/core/EventHandler.h"
 #include "src/game/GameManager.h"
 #include "app/chase/ChaseTypes.h"
+#include "src/ui/UIFinishWindow.h"
 
 #include "engine/assets/SceneManager.h"
 #include "engine/core/Log.h"
@@ -48,10 +49,13 @@ protected:
         m_Navigation.emplace(m_Runtime);
     }
 
-    // Plays matches until the director is done (at most maxFrames).
-    HeadlessDirector& Play(HeadlessDirector::Settings settings, int maxFrames = 60 * 60 * 30)
+    // Plays matches until the director is done (at most maxFrames), in a freshly loaded game
+    // scene unless asked to play in the one loaded.
+    HeadlessDirector& Play(HeadlessDirector::Settings settings, int maxFrames = 60 * 60 * 30, bool loadScene = true)
     {
-        EXPECT_TRUE(engine::SceneManager::LoadScene(1));
+        if (loadScene) {
+            EXPECT_TRUE(engine::SceneManager::LoadScene(1));
+        }
         engine::SceneObject* object = engine::SceneObject::Create("Director");
         object->SetSurvivesSceneLoads(true);
         auto* director = object->AddComponent<HeadlessDirector>();
@@ -131,6 +135,30 @@ TEST_F(MatchSpineTest, TenGamesLeaveNoSubscriptionAndNoObjectBehind)
     EXPECT_EQ(chase::GameManager::Instance()->CurrentMatch(), nullptr);
     EXPECT_EQ(engine::World::Current().ObjectCount(), objects);
     EXPECT_EQ(Subscriptions(), subscriptions);
+}
+
+// The director answers through the HUD's own windows: each revive is a press of the death
+// window's revive button, and the game goes on until the player is caught once more.
+TEST_F(MatchSpineTest, RevivesGoThroughTheDeathWindowsButton)
+{
+    struct Presses {
+        int Count = 0;
+        void OnClick() { ++Count; }
+    } presses;
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    auto* window = engine::World::Current().FindComponent<chase::UIDeathWindow>(true);
+    ASSERT_NE(window, nullptr) << "the game scene's HUD has a death window";
+    window->ReviveButton()->OnClick.AddListener(engine::Callback<void()>::Bind<&Presses::OnClick>(&presses));
+
+    HeadlessDirector& director = Play({.PlayAsEnemy = false, .Matches = 1, .Revives = 2, .TracePath = {}}, 60 * 60 * 30, false);
+    const nlohmann::json match = director.Summary()["matches"][0];
+    int localDeaths = 0;
+    for (const nlohmann::json& death : match["deaths"]) {
+        localDeaths += death["local"].get<bool>() ? 1 : 0;
+    }
+    EXPECT_EQ(presses.Count, 2);
+    EXPECT_EQ(localDeaths, 3) << match.dump();
+    EXPECT_EQ(match["outcome"], "Death");
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The HUD as a player sees it, at a desktop window's 1280 x 720 and a phone's 2400 x 1080: the
+// menu, a game with the timer and the player list, the death window and the win window. Rendered
+// with SDL's offscreen driver; the pictures stay in the build tree to be looked at.
+#include "src/characters/BaseCharacter.h"
+#include "src/characters/Health.h"
+#include "src/game/GameManager.h"
+#include "src/game/GameMatch.h"
+#include "app/chase/ChaseTypes.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/ui/UISystem.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Rgb {
+    int R, G, B;
+};
+
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
+
+    explicit Picture(const std::filesystem::path& path)
+    {
+        int channels = 0;
+        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
+    }
+    // The pixel at a canvas point (1080 units high, origin bottom-left).
+    Rgb AtCanvas(float x, float y) const
+    {
+        const float scale = static_cast<float>(Height) / 1080.0f;
+        const int px = static_cast<int>(x * scale);
+        const int py = Height - 1 - static_cast<int>(y * scale);
+        const unsigned char* p = Pixels.get() + (static_cast<std::size_t>(py) * Width + px) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    float CanvasWidth() const { return static_cast<float>(Width) * 1080.0f / static_cast<float>(Height); }
+};
+
+bool Near(Rgb a, Rgb b, int tolerance = 28)
+{
+    return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
+}
+
+// The colours the HUD's data gives its parts, over the scene behind them.
+constexpr Rgb SurvivorButton{31, 102, 148};
+constexpr Rgb HunterButton{158, 43, 38};
+constexpr Rgb WindowFrame{18, 23, 33};
+
+class HudScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::StartupHooks::RunAll();
+        chase::RegisterChaseTypes();
+        engine::WindowSettings settings;
+        settings.Width = GetParam().first;
+        settings.Height = GetParam().second;
+        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+            GTEST_SKIP() << "no OpenGL context can be created with SDL's offscreen driver (EGL); see the log";
+        }
+        m_Runtime.AddSystem(m_Input);
+        m_Runtime.AddSystem(m_Ui);
+        m_Runtime.AddSystem(m_Display);
+        m_Directory = std::filesystem::current_path() / "hud-screenshots";
+        std::filesystem::create_directories(m_Directory);
+    }
+    void TearDown() override
+    {
+        m_Runtime.GetWorld().DestroyAll();
+        m_Display.Close();
+    }
+
+    Picture Shoot(const std::string& name)
+    {
+        const std::filesystem::path path =
+            m_Directory / (name + "-" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second) + ".png");
+        EXPECT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 2, path));
+        return Picture(path);
+    }
+    chase::GameMatch* Match() { return chase::GameManager::Instance()->CurrentMatch(); }
+
+    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::InputSystem m_Input;
+    engine::UISystem m_Ui;
+    engine::WindowSystem m_Display{m_Input, m_Ui};
+    engine::PhysicsWorld m_Physics{m_Runtime};
+    engine::SceneManager m_Scenes{m_Runtime};
+    std::filesystem::path m_Directory;
+};
+
+TEST_P(HudScreenshotTest, MenuGameDeathAndWinWindows)
+{
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    const Picture menu = Shoot("menu");
+    ASSERT_NE(menu.Pixels, nullptr);
+    EXPECT_EQ(menu.Width, GetParam().first);
+    const float middle = menu.CanvasWidth() / 2.0f;
+    // The two side buttons sit either side of the middle, whatever the screen's width.
+    EXPECT_TRUE(Near(menu.AtCanvas(middle - 340.0f, 420.0f), SurvivorButton));
+    EXPECT_TRUE(Near(menu.AtCanvas(middle + 340.0f, 420.0f), HunterButton));
+
+    chase::GameManager::Instance()->StartGame(false);
+    m_Runtime.RunFrames(70);
+    const Picture game = Shoot("game");
+    EXPECT_FALSE(Near(game.AtCanvas(middle - 340.0f, 420.0f), SurvivorButton)) << "the menu is gone";
+    // The timer's dark backdrop at the top centre, the list's rows at the top left.
+    EXPECT_LT(game.AtCanvas(middle - 110.0f, 1080.0f - 40.0f).B, 120);
+    EXPECT_LT(game.AtCanvas(44.0f, 1080.0f - 134.0f).B, 150);
+
+    chase::BaseCharacter* player = Match()->Characters()[0].Get();
+    player->Health->Die({}, {});
+    const Picture death = Shoot("death");
+    EXPECT_TRUE(Near(death.AtCanvas(middle - 450.0f, 700.0f), WindowFrame));
+    chase::GameManager::Instance()->OnPlayerLose();
+    m_Runtime.RunFrame();
+
+    chase::GameManager::Instance()->StartGame(true);
+    m_Runtime.RunFrames(12);
+    for (const auto& handle : Match()->Characters()) {
+        if (!handle.Get()->IsEnemy) {
+            handle.Get()->Health->Die({}, {});
+        }
+    }
+    const Picture win = Shoot("win");
+    EXPECT_TRUE(Near(win.AtCanvas(middle - 450.0f, 700.0f), WindowFrame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HudScreenshotTest,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+} // namespace
