@@ -9,6 +9,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
@@ -134,6 +135,11 @@ int RunWindowed(const LaunchOptions& options)
     }
     audio.Open();
     SoundSettings::Apply();
+#ifdef __ANDROID__
+    engine::Input::SetTouchControlsWanted(true);
+#else
+    engine::Input::SetTouchControlsWanted(options.Touch);
+#endif
     runtime.AddSystem(input);
     runtime.AddSystem(ui);
     runtime.AddSystem(audio);

@@ -33,6 +33,7 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_option("--trace", options.TracePath, "Write one JSON line per match event to this file");
     app.add_flag("--autopilot", options.Autopilot,
                  "Headless matches: steer the local player along the navigation mesh (flee as a survivor, chase as an enemy)");
+    app.add_flag("--touch", options.Touch, "Show the on-screen touch controls; the mouse works them too");
     std::string screenshot;
     CLI::Option* screenshotOption =
         app.add_option("--screenshot", screenshot, "Render --frames frames (default 60), write the last as PNG, exit");

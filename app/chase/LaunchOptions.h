@@ -31,6 +31,9 @@ struct LaunchOptions {
     std::string TracePath;
     // Headless matches: the local player is steered by the autopilot (else it stands still).
     bool Autopilot = false;
+    // Show the on-screen touch controls (stick, look area, buttons) in the window; the mouse
+    // works them. They also show by themselves once a finger touches a touch screen.
+    bool Touch = false;
     // Render Frames frames (default 60) in a window, write the last as PNG here, then exit.
     std::optional<std::filesystem::path> ScreenshotPath;
 };

@@ -53,6 +53,7 @@ struct NamedButton {
     std::array<InputBinding, MaxBindings> Bindings{};
     int BindingCount = 0;
     bool Scripted = false;
+    SourceState OnScreen;
     bool Now = false;
     bool Before = false;
 };
@@ -70,6 +71,9 @@ struct NamedAxis {
     // 0: mouse x, 1: mouse y (look axes only).
     int MouseComponent = 0;
     float Scripted = 0.0f;
+    // Movement axes: the on-screen stick's value, held until changed. Look axes: degrees of
+    // on-screen look gathered since the last frame.
+    float OnScreen = 0.0f;
     float Raw = 0.0f;
     float Smoothed = 0.0f;
 };
@@ -111,6 +115,7 @@ struct State {
 
     Vector2 ScreenSize{1920.0f, 1080.0f};
     bool HasFocus = true;
+    bool TouchControlsWanted = false;
     bool DefaultsInstalled = false;
     std::vector<std::string> ReportedUnknownNames;
 };
@@ -218,8 +223,9 @@ void AdvanceAxis(NamedAxis& axis, float deltaSeconds)
     if (axis.Kind == AxisKind::Look) {
         const float mouse =
             state.MouseCaptured ? state.MouseDelta[axis.MouseComponent] * state.MouseSensitivity : 0.0f;
-        axis.Raw = mouse + stick * state.StickLookSpeed * deltaSeconds + axis.Scripted;
+        axis.Raw = mouse + stick * state.StickLookSpeed * deltaSeconds + axis.Scripted + axis.OnScreen;
         axis.Smoothed = axis.Raw;
+        axis.OnScreen = 0.0f;
         return;
     }
 
@@ -236,7 +242,7 @@ void AdvanceAxis(NamedAxis& axis, float deltaSeconds)
             break;
         }
     }
-    axis.Raw = Mathf::Clamp(Furthest(Furthest(keys, stick), axis.Scripted), -1.0f, 1.0f);
+    axis.Raw = Mathf::Clamp(Furthest(Furthest(Furthest(keys, stick), axis.Scripted), axis.OnScreen), -1.0f, 1.0f);
 
     if (axis.Raw != 0.0f && axis.Smoothed != 0.0f && Mathf::Sign(axis.Raw) != Mathf::Sign(axis.Smoothed)) {
         axis.Smoothed = 0.0f;
@@ -462,6 +468,11 @@ void HandleFinger(const SDL_TouchFingerEvent& event)
     Finger* finger = FindFinger(event.fingerId);
     const Vector2 position = FingerPoint(event.x, event.y);
     if (type == SDL_FINGERDOWN) {
+        // A real touch screen in use: the on-screen controls are wanted from now on. (SDL's
+        // copies of mouse presses as touches come from SDL_MOUSE_TOUCHID.)
+        if (event.touchId != SDL_MOUSE_TOUCHID) {
+            state.TouchControlsWanted = true;
+        }
         if (finger == nullptr) {
             if (state.FingerCount == MaxFingers) {
                 return;
@@ -682,6 +693,52 @@ void Input::ClearScripted()
     }
 }
 
+void Input::SetOnScreenAxis(std::string_view name, float value)
+{
+    Ready();
+    NamedAxis* axis = AxisOrReport(name);
+    if (axis == nullptr) {
+        return;
+    }
+    if (axis->Kind == AxisKind::Look) {
+        Log::Error("Input.SetOnScreenAxis: \"{}\" is a look axis; on-screen look goes through AddOnScreenLook", name);
+        return;
+    }
+    axis->OnScreen = std::isfinite(value) ? Mathf::Clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+
+void Input::AddOnScreenLook(std::string_view name, float degrees)
+{
+    Ready();
+    NamedAxis* axis = AxisOrReport(name);
+    if (axis == nullptr || !std::isfinite(degrees)) {
+        return;
+    }
+    if (axis->Kind != AxisKind::Look) {
+        Log::Error("Input.AddOnScreenLook: \"{}\" is a movement axis; the on-screen stick sets it", name);
+        return;
+    }
+    axis->OnScreen += degrees;
+}
+
+void Input::SetOnScreenButton(std::string_view name, bool down)
+{
+    Ready();
+    NamedButton* button = ButtonOrReport(name);
+    if (button == nullptr) {
+        return;
+    }
+    if (down) {
+        button->OnScreen.Press();
+    } else {
+        button->OnScreen.Release();
+    }
+}
+
+bool Input::TouchControlsWanted() { return Ready().TouchControlsWanted; }
+
+void Input::SetTouchControlsWanted(bool wanted) { Ready().TouchControlsWanted = wanted; }
+
 void Input::HandleEvent(const SDL_Event& event)
 {
     switch (event.type) {
@@ -736,7 +793,8 @@ void Input::NewFrame(float unscaledDeltaSeconds)
 
     for (NamedButton& button : state.Buttons) {
         button.Before = button.Now;
-        bool now = button.Scripted;
+        button.OnScreen.Advance();
+        bool now = button.Scripted || button.OnScreen.Now;
         for (int i = 0; i < button.BindingCount && !now; ++i) {
             now = BindingNow(button.Bindings[static_cast<std::size_t>(i)]);
         }
@@ -765,6 +823,12 @@ void Input::SetFocus(bool hasFocus)
         button.Release();
     }
     state.PadAxes.fill(0.0f);
+    for (NamedButton& button : state.Buttons) {
+        button.OnScreen.Release();
+    }
+    for (NamedAxis& axis : state.Axes) {
+        axis.OnScreen = 0.0f;
+    }
     for (int i = 0; i < state.FingerCount; ++i) {
         state.Fingers[i].Canceled = true;
     }

@@ -69,6 +69,12 @@ struct InputBinding {
 //
 // Scripted input (headless runs, tests, autopilots) is one more device: SetScriptedAxis and
 // SetScriptedButton values hold until changed or cleared and combine with the others as above.
+//
+// The on-screen controls (the touch stick, look area and buttons the UI draws, worked by fingers
+// or the mouse) are another: SetOnScreenAxis holds a movement axis like a stick, AddOnScreenLook
+// adds degrees to a look axis for the next frame, SetOnScreenButton presses and releases a named
+// button (a press and release between two frames still holds it for one frame). Like every
+// device they are read when the next frame begins.
 class Input {
 public:
     // Named axes and buttons. An unknown name logs one error (per name) and reads as 0 / false.
@@ -117,6 +123,16 @@ public:
     static void SetScreenSize(Vector2 points);
     static Vector2 ScreenSize();
     static bool HasFocus();
+
+    // On-screen controls device. Movement axes only for SetOnScreenAxis (-1..1), look axes only
+    // for AddOnScreenLook (degrees); a wrong kind is refused with a logged error.
+    static void SetOnScreenAxis(std::string_view name, float value);
+    static void AddOnScreenLook(std::string_view name, float degrees);
+    static void SetOnScreenButton(std::string_view name, bool down);
+    // Whether the on-screen touch controls should show: set by the application (a touch device,
+    // or asked for on the command line) and by the first finger on a real touch screen.
+    static bool TouchControlsWanted();
+    static void SetTouchControlsWanted(bool wanted);
 
     // Scripted device.
     static void SetScriptedAxis(std::string_view name, float value);

@@ -90,6 +90,23 @@ void UIDrawContext::FillRadial(const Rect& area, float fraction, bool clockwise,
     m_DrawList.PopClipRect();
 }
 
+void UIDrawContext::FillCircle(Vector2 centre, float radius, const Color& color)
+{
+    if (color.a <= 0.0f || !(radius > 0.0f)) {
+        return;
+    }
+    m_DrawList.AddCircleFilled(ImVec2(ToScreenX(centre.x), ToScreenY(centre.y)), radius * m_Scale, ToImGui(color), 48);
+}
+
+void UIDrawContext::StrokeCircle(Vector2 centre, float radius, float thickness, const Color& color)
+{
+    if (color.a <= 0.0f || !(radius > 0.0f) || !(thickness > 0.0f)) {
+        return;
+    }
+    m_DrawList.AddCircle(ImVec2(ToScreenX(centre.x), ToScreenY(centre.y)), radius * m_Scale, ToImGui(color), 48,
+                         thickness * m_Scale);
+}
+
 void UIDrawContext::Text(const Rect& area, std::string_view text, float fontSize, const Color& color,
                          UITextAlignment alignment)
 {

@@ -47,6 +47,10 @@ public:
     // The part of the area swept by a hand turning from 12 o'clock through fraction (0..1) of a
     // full turn, clockwise or not; the area's corners fill last.
     void FillRadial(const Rect& area, float fraction, bool clockwise, const Color& color);
+    // A disc, or a ring of the given thickness, centred on a canvas point; radius and thickness
+    // in canvas units.
+    void FillCircle(Vector2 centre, float radius, const Color& color);
+    void StrokeCircle(Vector2 centre, float radius, float thickness, const Color& color);
     // Text in canvas units of height, lines split at '\n', placed in the area by alignment.
     void Text(const Rect& area, std::string_view text, float fontSize, const Color& color, UITextAlignment alignment);
     // Text centred on a screen point (points from the bottom-left corner), with a dark shadow

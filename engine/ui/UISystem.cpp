@@ -9,6 +9,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UITouchControls.h"
 #include "engine/ui/UIVerticalLayout.h"
 #include "engine/ui/UIWorldText.h"
 
@@ -123,6 +124,8 @@ void UISystem::PollInput()
     } else {
         if (Input::GetMouseButtonDown(MouseButton::Left)) {
             Press(MousePointerId, mouse);
+        } else if (Input::GetMouseButton(MouseButton::Left)) {
+            Move(MousePointerId, mouse);
         }
         if (Input::GetMouseButtonUp(MouseButton::Left)) {
             Release(MousePointerId, mouse);
@@ -141,6 +144,8 @@ void UISystem::PollInput()
             Cancel(touch.FingerId);
             break;
         case TouchPhase::Moved:
+            Move(touch.FingerId, ScreenToCanvas(touch.Position));
+            break;
         case TouchPhase::Stationary:
             break;
         }
@@ -176,13 +181,26 @@ UISystem::Pointer* UISystem::FindPointer(std::int64_t id)
 void UISystem::Press(std::int64_t id, Vector2 canvasPoint)
 {
     Cancel(id);
+    if (auto* drag = dynamic_cast<UIDragControl*>(HitTest(canvasPoint)); drag != nullptr && drag->IsActiveAndEnabled()) {
+        if (!drag->PointerDown(id, canvasPoint)) {
+            return;
+        }
+        for (Pointer& pointer : m_Pointers) {
+            if (!pointer.Active) {
+                pointer = Pointer{.Active = true, .Id = id, .Pressed = {}, .Dragged = drag};
+                return;
+            }
+        }
+        drag->PointerUp(id);
+        return;
+    }
     UIButton* button = ButtonAt(canvasPoint);
     if (button == nullptr || !button->Interactable()) {
         return;
     }
     for (Pointer& pointer : m_Pointers) {
         if (!pointer.Active) {
-            pointer = Pointer{.Active = true, .Id = id, .Pressed = button};
+            pointer = Pointer{.Active = true, .Id = id, .Pressed = button, .Dragged = {}};
             ++button->m_PressCount;
             return;
         }
@@ -196,7 +214,12 @@ void UISystem::Release(std::int64_t id, Vector2 canvasPoint)
         return;
     }
     UIButton* pressed = pointer->Pressed.Get();
+    UIDragControl* dragged = pointer->Dragged.Get();
     *pointer = Pointer{};
+    if (dragged != nullptr) {
+        dragged->PointerMove(id, canvasPoint);
+        dragged->PointerUp(id);
+    }
     if (pressed == nullptr) {
         return;
     }
@@ -218,7 +241,22 @@ void UISystem::Cancel(std::int64_t id)
     if (UIButton* pressed = pointer->Pressed.Get()) {
         --pressed->m_PressCount;
     }
+    UIDragControl* dragged = pointer->Dragged.Get();
     *pointer = Pointer{};
+    if (dragged != nullptr) {
+        dragged->PointerUp(id);
+    }
+}
+
+void UISystem::Move(std::int64_t id, Vector2 canvasPoint)
+{
+    const Pointer* pointer = FindPointer(id);
+    if (pointer == nullptr) {
+        return;
+    }
+    if (UIDragControl* dragged = pointer->Dragged.Get()) {
+        dragged->PointerMove(id, canvasPoint);
+    }
 }
 
 bool UISystem::LoadFonts(const std::filesystem::path& fontFile)

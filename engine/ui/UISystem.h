@@ -18,11 +18,14 @@ namespace engine {
 class Camera;
 class SceneObject;
 class UIButton;
+class UIDragControl;
 class UIGraphic;
 
 // The UI of the scene: lays out every UIRect and UIGraphic of the current world on a canvas that
-// scales with the screen (CanvasScaler), turns pointer presses into button clicks, and draws the
-// canvas and the world-space labels with Dear ImGui.
+// scales with the screen (CanvasScaler), turns pointer presses into button clicks, hands dragged
+// pointers to drag controls (the touch stick and look area), and draws the canvas and the
+// world-space labels with Dear ImGui. Pointers are fingers and the left mouse button while the
+// mouse is not captured.
 //
 // Frame order: PollInput (after InputSystem's) lays the canvas out and delivers clicks, so
 // OnClick listeners run before the frame's hooks; Draw, called by the window after the scene is
@@ -77,6 +80,7 @@ private:
         bool Active = false;
         std::int64_t Id = 0;
         WeakHandle<UIButton> Pressed;
+        WeakHandle<UIDragControl> Dragged;
     };
     static constexpr std::int64_t MousePointerId = -1;
 
@@ -87,6 +91,7 @@ private:
     void Press(std::int64_t id, Vector2 canvasPoint);
     void Release(std::int64_t id, Vector2 canvasPoint);
     void Cancel(std::int64_t id);
+    void Move(std::int64_t id, Vector2 canvasPoint);
     Pointer* FindPointer(std::int64_t id);
     Vector2 ScreenToCanvas(Vector2 screenPoint) const { return m_Scaler.ScreenToCanvas(screenPoint, m_ScreenSize); }
     bool LoadFonts(const std::filesystem::path& fontFile);

@@ -8,6 +8,7 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
+#include "engine/ui/UITouchControls.h"
 #include "engine/ui/UIVerticalLayout.h"
 #include "engine/ui/UIWorldText.h"
 
@@ -68,6 +69,31 @@ void UIWorldText::Describe(FieldList<UIWorldText>& fields)
     fields.Add("m_Shadow", &UIWorldText::m_Shadow);
 }
 
+void UIDragControl::Describe(FieldList<UIDragControl>& fields) { fields.Inherit<UIGraphic>(); }
+
+void UITouchStick::Describe(FieldList<UITouchStick>& fields)
+{
+    fields.Inherit<UIDragControl>();
+    fields.Add("m_HorizontalAxis", &UITouchStick::m_HorizontalAxis);
+    fields.Add("m_VerticalAxis", &UITouchStick::m_VerticalAxis);
+    fields.Add("m_Radius", &UITouchStick::m_Radius);
+    fields.Add("m_RestPosition", &UITouchStick::m_RestPosition);
+    fields.Add("m_BaseColor", &UITouchStick::m_BaseColor);
+    fields.Add("m_KnobColor", &UITouchStick::m_KnobColor);
+}
+
+void UITouchLook::Describe(FieldList<UITouchLook>& fields)
+{
+    fields.Inherit<UIDragControl>();
+    fields.Add("m_HorizontalAxis", &UITouchLook::m_HorizontalAxis);
+    fields.Add("m_VerticalAxis", &UITouchLook::m_VerticalAxis);
+    fields.Add("m_DegreesPerUnit", &UITouchLook::m_DegreesPerUnit);
+}
+
+void UIInputButton::Describe(FieldList<UIInputButton>& fields) { fields.Add("m_ButtonName", &UIInputButton::m_ButtonName); }
+
+void UITouchControls::Describe(FieldList<UITouchControls>& fields) { fields.Add("m_Controls", &UITouchControls::m_Controls); }
+
 void UIVerticalLayout::Describe(FieldList<UIVerticalLayout>& fields)
 {
     fields.Add("m_Spacing", &UIVerticalLayout::m_Spacing);
@@ -94,6 +120,10 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<UIButton, UIGraphic>("UIButton");
     TypeRegistry::RegisterComponent<UIWorldText>("UIWorldText");
     TypeRegistry::RegisterComponent<UIVerticalLayout>("UIVerticalLayout");
+    TypeRegistry::RegisterComponent<UITouchStick, UIDragControl, UIGraphic>("UITouchStick");
+    TypeRegistry::RegisterComponent<UITouchLook, UIDragControl, UIGraphic>("UITouchLook");
+    TypeRegistry::RegisterComponent<UIInputButton>("UIInputButton");
+    TypeRegistry::RegisterComponent<UITouchControls>("UITouchControls");
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "src/ui/NpcNickname.h"
 #include "src/ui/UIFinishWindow.h"
 #include "src/ui/UIManager.h"
+#include "src/ui/UIPauseMenu.h"
 #include "src/ui/UIPlayerList.h"
 #include "src/ui/UIRestartButton.h"
 
@@ -27,6 +28,7 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<UIInputElement, CharacterMonitor>("UIInputElement");
     TypeRegistry::RegisterComponent<UIRestartButton>("UIRestartButton");
     TypeRegistry::RegisterComponent<UIStartGameButton>("UIStartGameButton");
+    TypeRegistry::RegisterComponent<UIPauseMenu>("UIPauseMenu");
     TypeRegistry::RegisterComponent<UIDeathWindow, UIFinishWindow>("UIDeathWindow");
     TypeRegistry::RegisterComponent<UITimeUpWindow, UIFinishWindow>("UITimeUpWindow");
     TypeRegistry::RegisterComponent<UIWinWindow, UIFinishWindow>("UIWinWindow");

@@ -360,6 +360,41 @@ TEST_F(InputTest, ScriptedInputHoldsUntilChangedAndCombinesWithDevices)
     EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 0.0f);
 }
 
+TEST_F(InputTest, OnScreenControlsCombineWithTheDevicesAndLetGoWithTheFocus)
+{
+    // The stick holds its value, the look area's degrees last one frame, a tap holds one frame.
+    Input::SetOnScreenAxis("Vertical", 0.6f);
+    Input::AddOnScreenLook("Mouse X", 3.0f);
+    Input::AddOnScreenLook("Mouse X", 1.5f);
+    Input::SetOnScreenButton("Jump", true);
+    Input::SetOnScreenButton("Jump", false);
+    Frame();
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.6f);
+    EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 4.5f);
+    EXPECT_EQ(ButtonEdges("Jump"), (Edges{true, true, false}));
+    Key(SDL_SCANCODE_S, true);
+    Frame();
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), -1.0f) << "the source pushed furthest wins";
+    EXPECT_EQ(Input::GetAxisRaw("Mouse X"), 0.0f);
+    EXPECT_EQ(ButtonEdges("Jump"), (Edges{false, false, true}));
+    Key(SDL_SCANCODE_S, false);
+
+    {
+        const LogCapture log;
+        Input::SetOnScreenAxis("Mouse Y", 1.0f);
+        Input::AddOnScreenLook("Horizontal", 1.0f);
+        EXPECT_EQ(log.Count(LogLevel::Error), 2u) << "each kind of axis has its own call";
+    }
+    Input::SetOnScreenButton("Crouch", true);
+    Frame();
+    EXPECT_TRUE(Input::GetButton("Crouch"));
+    Input::SetFocus(false);
+    Frame();
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.0f) << "losing the focus centres the stick";
+    EXPECT_EQ(ButtonEdges("Crouch"), (Edges{false, false, true}));
+    Input::SetFocus(true);
+}
+
 TEST_F(InputTest, UnknownNamesReadAsNothingAndAreReportedOnce)
 {
     LogCapture log;

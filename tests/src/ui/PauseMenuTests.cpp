@@ -1,0 +1,78 @@
+// Pausing a running game: Escape and its panel, the window losing the focus, and leaving.
+#include "HudFixture.h"
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+
+namespace {
+
+class PauseMenuTest : public chase::testing::HudTest {
+protected:
+    PauseMenuTest() { m_Runtime.AddSystem(m_Input); }
+    ~PauseMenuTest() override { m_Runtime.RemoveSystem(m_Input); }
+
+    void PressEscape()
+    {
+        engine::Input::SetScriptedButton("Cancel", true);
+        m_Runtime.RunFrame();
+        engine::Input::SetScriptedButton("Cancel", false);
+        m_Runtime.RunFrame();
+    }
+    void Focus(bool hasFocus)
+    {
+        engine::Input::SetFocus(hasFocus);
+        m_Runtime.RaiseFocusChanged(hasFocus);
+        m_Runtime.RunFrame();
+    }
+    bool PanelShown() { return Hud("Input/Pause").ActiveSelf(); }
+
+    engine::InputSystem m_Input;
+};
+
+TEST_F(PauseMenuTest, EscapeStopsGameTimeUntilResumed)
+{
+    StartFromMenu(false);
+    RunUntilTimerShows(50);
+    EXPECT_TRUE(engine::Input::MouseCaptured()) << "a running game looks with the mouse";
+    PressEscape();
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_FALSE(engine::Input::MouseCaptured()) << "the mouse is free for the panel";
+    RunSeconds(3.0);
+    EXPECT_EQ(Mode().Timer()->Value(), 50) << "the timer stands while paused";
+
+    Focus(false);
+    Focus(true);
+    EXPECT_TRUE(PanelShown()) << "a pause the player asked for outlasts the focus coming back";
+
+    Click("Input/Pause/Resume");
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    RunSeconds(1.1);
+    EXPECT_EQ(Mode().Timer()->Value(), 49);
+}
+
+TEST_F(PauseMenuTest, LosingTheFocusPausesAndItsReturnResumes)
+{
+    StartFromMenu(true);
+    Focus(false);
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    Focus(true);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+TEST_F(PauseMenuTest, LeavingFromThePauseEndsTheGameWithTimeRunning)
+{
+    StartFromMenu(false);
+    PressEscape();
+    Click("Input/Pause/Leave");
+    EXPECT_EQ(Match(), nullptr);
+    EXPECT_TRUE(Hud("Menu").ActiveSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(engine::Input::MouseCaptured());
+}
+
+} // namespace
