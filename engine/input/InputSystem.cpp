@@ -50,7 +50,9 @@ void InputSystem::HandleApplicationEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             ChangeFocus(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                   event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            // Some window managers minimise without taking the focus away first.
             ChangeFocus(false);
         }
         return;

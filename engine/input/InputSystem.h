@@ -16,8 +16,8 @@ namespace engine {
 // device changes anything.
 //
 // Besides input, it turns SDL's application events into engine calls: quitting requests the
-// runtime to quit; the window gaining or losing the focus (or the app going to the background and
-// back) releases held input and reaches every component's OnFocusChanged. Gamepads are opened as
+// runtime to quit; the window gaining or losing the focus (or being minimised, or the app going to
+// the background and back) releases held input and reaches every component's OnFocusChanged. Gamepads are opened as
 // they are plugged in, when SDL's game-controller subsystem runs.
 class InputSystem final : public RuntimeSystem {
 public:

@@ -451,6 +451,12 @@ TEST_F(InputTest, LosingTheFocusReleasesHeldInputAndReachesComponents)
     Frame();
     EXPECT_EQ(watcher->Changes, (std::vector<bool>{false, true}));
     EXPECT_TRUE(Input::HasFocus());
+
+    // Minimised without a focus event first: the game goes to the background all the same.
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Frame();
+    EXPECT_FALSE(Input::HasFocus());
+    EXPECT_EQ(watcher->Changes, (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(InputTest, TheQuitEventAsksTheRuntimeToQuit)
