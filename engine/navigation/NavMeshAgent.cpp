@@ -371,62 +371,94 @@ void NavMeshAgent::Plan()
         return;
     }
     LimitSpeed(std::numeric_limits<float>::infinity());
-    const NavMesh& mesh = *Mesh();
-    dtNavMeshQuery& query = mesh.Query();
-    NavMeshSystem& system = *m_System;
     const Vector3 start = ToVector(agent->npos);
     const dtPolyRef startPolygon = agent->corridor.getFirstPoly();
     m_NextLink = OffMeshLinkData{};
-    if (agent->state == DT_CROWDAGENT_STATE_INVALID || startPolygon == 0) {
+    const int polygonCount = agent->state == DT_CROWDAGENT_STATE_INVALID || startPolygon == 0
+                                 ? 0
+                                 : FindPolygonPath(startPolygon, start);
+    if (polygonCount == 0) {
         m_HasPath = false;
         m_PathStatus = NavMeshPathStatus::PathInvalid;
         SteerIdle();
         return;
     }
+    const dtPolyRef* polygons = m_System->m_PathPolygons.data();
+    const bool partial = polygons[polygonCount - 1] != m_TargetPolygon;
+    const Vector3 end = PathEnd(polygonCount, partial);
+    const int cornerCount = FindCorners(start, end, polygonCount);
 
+    // The crowd walks to the first link (or to the end); the rest is measured now.
+    m_SegmentEnd = end;
+    m_SegmentEndPolygon = polygons[polygonCount - 1];
+    m_DistanceAfterSegment = 0.0f;
+    const int segmentPolygons = CutAtFirstLink(polygonCount, cornerCount);
+
+    m_HasPath = true;
+    m_PathStatus = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    m_RemainingDistance = CornerPathLength(start, cornerCount);
+    SteerAlongSegment(segmentPolygons);
+}
+
+int NavMeshAgent::FindPolygonPath(std::uint32_t startPolygon, const Vector3& start)
+{
+    const NavMesh& mesh = *Mesh();
     dtQueryFilter filter;
     mesh.FillFilter(filter, true);
-    dtPolyRef* polygons = system.m_PathPolygons.data();
     int polygonCount = 0;
-    const dtStatus status = query.findPath(startPolygon, m_TargetPolygon, &start.x, &m_Target.x, &filter, polygons,
-                                           &polygonCount, NavMeshSystem::MaxPathPolygons);
-    if (dtStatusFailed(status) || polygonCount == 0) {
-        m_HasPath = false;
-        m_PathStatus = NavMeshPathStatus::PathInvalid;
-        SteerIdle();
-        return;
-    }
+    const dtStatus status = mesh.Query().findPath(startPolygon, m_TargetPolygon, &start.x, &m_Target.x, &filter,
+                                                  m_System->m_PathPolygons.data(), &polygonCount,
+                                                  NavMeshSystem::MaxPathPolygons);
+    return dtStatusFailed(status) ? 0 : polygonCount;
+}
+
+Vector3 NavMeshAgent::PathEnd(int polygonCount, bool partial) const
+{
     Vector3 end = m_Target;
-    const bool partial = polygons[polygonCount - 1] != m_TargetPolygon;
     if (partial) {
-        query.closestPointOnPoly(polygons[polygonCount - 1], &m_Target.x, &end.x, nullptr);
+        Mesh()->Query().closestPointOnPoly(m_System->m_PathPolygons[polygonCount - 1], &m_Target.x, &end.x, nullptr);
     }
+    return end;
+}
+
+int NavMeshAgent::FindCorners(const Vector3& start, const Vector3& end, int polygonCount)
+{
+    NavMeshSystem& system = *m_System;
     Vector3* corners = system.m_Corners.data();
     unsigned char* flags = system.m_CornerFlags.data();
-    dtPolyRef* cornerPolygons = system.m_CornerPolygons.data();
     int cornerCount = 0;
-    query.findStraightPath(&start.x, &end.x, polygons, polygonCount, &corners[0].x, flags, cornerPolygons,
-                           &cornerCount, NavMeshSystem::MaxPathCorners);
+    Mesh()->Query().findStraightPath(&start.x, &end.x, system.m_PathPolygons.data(), polygonCount, &corners[0].x,
+                                     flags, system.m_CornerPolygons.data(), &cornerCount,
+                                     NavMeshSystem::MaxPathCorners);
     if (cornerCount == 0) {
         corners[0] = end;
         flags[0] = DT_STRAIGHTPATH_END;
         cornerCount = 1;
     }
+    return cornerCount;
+}
 
-    // The crowd walks to the first link (or to the end); the rest is measured now.
+float NavMeshAgent::CornerPathLength(const Vector3& start, int cornerCount) const
+{
+    const Vector3* corners = m_System->m_Corners.data();
     float total = Vector3::Distance(start, corners[0]);
     for (int i = 1; i < cornerCount; ++i) {
         total += Vector3::Distance(corners[i - 1], corners[i]);
     }
-    int segmentPolygons = polygonCount;
-    m_SegmentEnd = end;
-    m_SegmentEndPolygon = polygons[polygonCount - 1];
-    m_DistanceAfterSegment = 0.0f;
+    return total;
+}
+
+int NavMeshAgent::CutAtFirstLink(int polygonCount, int cornerCount)
+{
+    const NavMesh& mesh = *Mesh();
+    const NavMeshSystem& system = *m_System;
+    const dtPolyRef* polygons = system.m_PathPolygons.data();
+    const Vector3* corners = system.m_Corners.data();
     for (int k = 0; k < cornerCount; ++k) {
-        if ((flags[k] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) == 0) {
+        if ((system.m_CornerFlags[k] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) == 0) {
             continue;
         }
-        const dtPolyRef linkPolygon = cornerPolygons[k];
+        const dtPolyRef linkPolygon = system.m_CornerPolygons[k];
         int at = 1;
         while (at < polygonCount && polygons[at] != linkPolygon) {
             ++at;
@@ -441,7 +473,6 @@ void NavMeshAgent::Plan()
                                                                             &linkStart.x, &linkEnd.x))) {
             break;
         }
-        segmentPolygons = at;
         m_SegmentEnd = linkStart;
         m_SegmentEndPolygon = polygons[at - 1];
         for (int i = k + 1; i < cornerCount; ++i) {
@@ -454,13 +485,9 @@ void NavMeshAgent::Plan()
         m_NextLink.EndPosition = linkEnd;
         m_NextLink.Area = mesh.AreaOfPolygon(linkPolygon);
         m_NextLink.LinkIndex = linkIndex;
-        break;
+        return at;
     }
-
-    m_HasPath = true;
-    m_PathStatus = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
-    m_RemainingDistance = total;
-    SteerAlongSegment(segmentPolygons);
+    return polygonCount;
 }
 
 void NavMeshAgent::SteerAlongSegment(int polygonCount)

@@ -168,6 +168,17 @@ private:
     bool PlaceOnSurface(const Vector3& position);
     // Plans the path to the destination from where the agent stands.
     void Plan();
+    // Stages of Plan, on the system's path buffers. The polygons from the start to the target
+    // polygon (or as near as the mesh allows); 0 when there is no path.
+    int FindPolygonPath(std::uint32_t startPolygon, const Vector3& start);
+    // The target, or for a partial path the nearest point of its last polygon.
+    Vector3 PathEnd(int polygonCount, bool partial) const;
+    // The straight path's corners along the polygons (at least the end); how many.
+    int FindCorners(const Vector3& start, const Vector3& end, int polygonCount);
+    float CornerPathLength(const Vector3& start, int cornerCount) const;
+    // Ends the crowd's segment at the path's first usable link, recording the link and the
+    // distance after it; the number of polygons the segment keeps.
+    int CutAtFirstLink(int polygonCount, int cornerCount);
     // Hands the first stretch of the planned path (up to the first link) to the crowd.
     void SteerAlongSegment(int polygonCount);
     // Lets the crowd brake the agent to a stop.
