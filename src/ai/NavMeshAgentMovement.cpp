@@ -108,44 +108,66 @@ void NavMeshAgentMovement::UpdateAbility()
         PathfindingMovement::UpdateAbility();
         return;
     }
-    engine::NavMeshAgent& agent = *m_NavigationAgent;
-    // 1-3: the agent chooses the heading; no input; the current facing.
-    agent.SetUpdateRotation(true);
+    // The agent chooses the heading; without a path or a link the bot stands, facing as it does.
+    m_NavigationAgent->SetUpdateRotation(true);
     m_InputVector = Vector2::Zero();
     Quaternion heading = Quaternion::LookRotation(m_Transform->Forward(), m_Transform->Up());
 
-    // 4-8: the link, or the path.
-    const bool linkHandled = agent.IsOnOffMeshLink() && UpdateOffMeshLink();
-    if (!linkHandled && agent.HasPath() && !agent.IsStopped()) {
-        Vector3 direction = agent.DesiredVelocity();
-        if (agent.RemainingDistance() <= StopDistance) {
-            if (!(m_DestinationRotation == Quaternion::Identity())) {
-                heading = m_DestinationRotation;
-            }
-        } else {
-            if (direction.SqrMagnitude() == 0.0f) {
-                direction = agent.Destination() - Position();
-            }
-            Vector3 local;
-            const bool faceThePath = m_RotationOverride == RotationOverrideMode::NavMesh ||
-                                     (m_RotationOverride == RotationOverrideMode::NoOverride && agent.UpdateRotation());
-            if (faceThePath) {
-                const Vector3 normalized = direction.Normalized();
-                heading = Quaternion::LookRotation(normalized, m_Transform->Up());
-                local = Quaternion::Inverse(heading) * normalized;
-            } else {
-                local = Quaternion::Inverse(m_Transform->Rotation()) * direction;
-            }
-            if (local.SqrMagnitude() > 1.0f) {
-                local = local.Normalized();
-            }
-            m_InputVector = Vector2(local.x, local.z);
-        }
+    const bool linkHandled = m_NavigationAgent->IsOnOffMeshLink() && UpdateOffMeshLink();
+    if (!linkHandled && FollowsPath()) {
+        SteerAlongPath(heading);
     }
 
-    // 9-10: the heading's yaw, and both to the motor.
+    // The heading's yaw and the input go to the motor.
     m_Rotation.y = heading.EulerAngles().y;
     PathfindingMovement::UpdateAbility();
+}
+
+bool NavMeshAgentMovement::FollowsPath() const
+{
+    return m_NavigationAgent->HasPath() && !m_NavigationAgent->IsStopped();
+}
+
+void NavMeshAgentMovement::SteerAlongPath(Quaternion& heading)
+{
+    const engine::NavMeshAgent& agent = *m_NavigationAgent;
+    if (agent.RemainingDistance() <= StopDistance) {
+        FaceTheDestination(heading);
+        return;
+    }
+    Vector3 direction = agent.DesiredVelocity();
+    if (direction.SqrMagnitude() == 0.0f) {
+        direction = agent.Destination() - Position();
+    }
+    m_InputVector = InputTowards(direction, heading);
+}
+
+void NavMeshAgentMovement::FaceTheDestination(Quaternion& heading) const
+{
+    if (!(m_DestinationRotation == Quaternion::Identity())) {
+        heading = m_DestinationRotation;
+    }
+}
+
+Vector2 NavMeshAgentMovement::InputTowards(const Vector3& direction, Quaternion& heading) const
+{
+    // Facing the path turns the heading along it and walks straight ahead; otherwise the bot keeps
+    // its facing and walks the direction sideways or back as it must.
+    const bool faceThePath =
+        m_RotationOverride == RotationOverrideMode::NavMesh
+        || (m_RotationOverride == RotationOverrideMode::NoOverride && m_NavigationAgent->UpdateRotation());
+    Vector3 local;
+    if (faceThePath) {
+        const Vector3 normalized = direction.Normalized();
+        heading = Quaternion::LookRotation(normalized, m_Transform->Up());
+        local = Quaternion::Inverse(heading) * normalized;
+    } else {
+        local = Quaternion::Inverse(m_Transform->Rotation()) * direction;
+    }
+    if (local.SqrMagnitude() > 1.0f) {
+        local = local.Normalized();
+    }
+    return Vector2(local.x, local.z);
 }
 
 bool NavMeshAgentMovement::UpdateOffMeshLink()

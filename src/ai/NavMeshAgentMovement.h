@@ -102,6 +102,16 @@ private:
     // The character's position (m).
     engine::Vector3 Position() const;
 
+    // Stages of UpdateAbility. The agent has a path and is not stopped.
+    bool FollowsPath() const;
+    // Sets the input (and, facing the path, the heading) for the path's next step; at the
+    // destination, turns to the destination's rotation instead.
+    void SteerAlongPath(engine::Quaternion& heading);
+    void FaceTheDestination(engine::Quaternion& heading) const;
+    // Input (x right, y forward, at most 1 long) that walks the direction; turns the heading along
+    // it when the bot faces its path.
+    engine::Vector2 InputTowards(const engine::Vector3& direction, engine::Quaternion& heading) const;
+
     RotationOverrideMode m_RotationOverride = RotationOverrideMode::NoOverride;
     float m_ArrivedDistance = 0.2f;
     std::string m_ManualOffMeshLinkName = "Jump";
