@@ -100,9 +100,7 @@ engine::Routine NetworkManager::SpawnCharactersAsync(NetworkMatch networkMatch, 
         co_return;
     }
 
-    const Map* map = MapManager::Instance() != nullptr ? MapManager::Instance()->CurrentMap() : nullptr;
-    const std::vector<SpawnPoint*> noPoints;
-    const std::vector<SpawnPoint*>& mapPoints = map != nullptr ? map->SpawnPoints() : noPoints;
+    const std::vector<SpawnPoint*>& mapPoints = CurrentSpawnPoints();
     std::vector<SpawnPoint*> points = mapPoints;
     if (points.empty()) {
         // Nowhere to put anyone: the match never gets its characters (the game manager ends a
@@ -120,39 +118,10 @@ engine::Routine NetworkManager::SpawnCharactersAsync(NetworkMatch networkMatch, 
             characters.resize(i + 1, nullptr);
             m_Characters.resize(i + 1);
         }
-        const int drawn = engine::Random::Range(0, static_cast<int>(points.size()));
-        const engine::Vector3 position = points[static_cast<std::size_t>(drawn)]->GetTransform().Position();
-        points.erase(points.begin() + drawn);
-        if (points.empty()) {
-            points = mapPoints;
-        }
-
+        const engine::Vector3 position = DrawSpawnPosition(points, mapPoints);
         const NetworkActor actor = (*actors)[i];
-        BaseCharacter* character = nullptr;
-        if (factory == nullptr) {
-            engine::Log::Error("NetworkManager: the scene's component registry has no character manager");
-        } else if (!actor.IsBot) {
-            character = factory->CreatePlayer(position, engine::Quaternion::Identity(), nullptr);
-        } else {
-            character = factory->CreateBot(position, engine::Quaternion::Identity(), nullptr);
-        }
-
-        if (character != nullptr) {
-            character->Initialize(actor.ActorId);
-            if (character->NetworkCharacter != nullptr) {
-                character->NetworkCharacter->Initialize(actor.IsEnemy);
-            }
-            if (actor.IsEnemy && actor.IsBot) {
-                character->GetSceneObject().SetActive(false);
-                const float delay = static_cast<float>(GameManager::Instance()->EnemyActivationDelay());
-                m_LateSpawns.emplace_back(&character->GetSceneObject());
-                std::erase_if(m_LateSpawnCalls, [](const ScheduledEvent& call) { return !IsPending(call); });
-                const ScheduledEvent call =
-                    Scheduler::Schedule(delay, engine::Callback<void()>::Bind<&NetworkManager::OnLateSpawnDue>(this));
-                if (call) {
-                    m_LateSpawnCalls.push_back(call);
-                }
-            }
+        if (BaseCharacter* character = CreateCharacter(factory, actor, position)) {
+            SetUpSpawned(*character, actor);
             characters[i] = character;
             m_Characters[i] = {&character->GetSceneObject(), character->NetworkCharacter};
             CharacterSpawned.Invoke(static_cast<int>(i), actor, character);
@@ -162,6 +131,62 @@ engine::Routine NetworkManager::SpawnCharactersAsync(NetworkMatch networkMatch, 
 
     if (result) {
         result(&characters);
+    }
+}
+
+const std::vector<SpawnPoint*>& NetworkManager::CurrentSpawnPoints()
+{
+    static const std::vector<SpawnPoint*> noPoints;
+    const Map* map = MapManager::Instance() != nullptr ? MapManager::Instance()->CurrentMap() : nullptr;
+    return map != nullptr ? map->SpawnPoints() : noPoints;
+}
+
+engine::Vector3 NetworkManager::DrawSpawnPosition(std::vector<SpawnPoint*>& points,
+                                                  const std::vector<SpawnPoint*>& mapPoints)
+{
+    const int drawn = engine::Random::Range(0, static_cast<int>(points.size()));
+    const engine::Vector3 position = points[static_cast<std::size_t>(drawn)]->GetTransform().Position();
+    points.erase(points.begin() + drawn);
+    if (points.empty()) {
+        points = mapPoints;
+    }
+    return position;
+}
+
+BaseCharacter* NetworkManager::CreateCharacter(CharacterManager* factory, const NetworkActor& actor,
+                                               const engine::Vector3& position)
+{
+    if (factory == nullptr) {
+        engine::Log::Error("NetworkManager: the scene's component registry has no character manager");
+        return nullptr;
+    }
+    if (actor.IsBot) {
+        return factory->CreateBot(position, engine::Quaternion::Identity(), nullptr);
+    }
+    return factory->CreatePlayer(position, engine::Quaternion::Identity(), nullptr);
+}
+
+void NetworkManager::SetUpSpawned(BaseCharacter& character, const NetworkActor& actor)
+{
+    character.Initialize(actor.ActorId);
+    if (character.NetworkCharacter != nullptr) {
+        character.NetworkCharacter->Initialize(actor.IsEnemy);
+    }
+    if (actor.IsEnemy && actor.IsBot) {
+        HoldBackUntilActivation(character.GetSceneObject());
+    }
+}
+
+void NetworkManager::HoldBackUntilActivation(engine::SceneObject& character)
+{
+    character.SetActive(false);
+    const float delay = static_cast<float>(GameManager::Instance()->EnemyActivationDelay());
+    m_LateSpawns.emplace_back(&character);
+    std::erase_if(m_LateSpawnCalls, [](const ScheduledEvent& call) { return !IsPending(call); });
+    const ScheduledEvent call =
+        Scheduler::Schedule(delay, engine::Callback<void()>::Bind<&NetworkManager::OnLateSpawnDue>(this));
+    if (call) {
+        m_LateSpawnCalls.push_back(call);
     }
 }
 

@@ -20,7 +20,9 @@
 namespace chase {
 
 class BaseCharacter;
+class CharacterManager;
 class INetworkCharacter;
+class SpawnPoint;
 
 // The in-process network layer: it has the shape of a multiplayer layer, but the local process
 // is always the server. Turns a match description into spawned characters (one per frame), keeps
@@ -77,6 +79,18 @@ private:
         engine::WeakHandle<engine::SceneObject> Object;
         INetworkCharacter* Character = nullptr;
     };
+
+    // Stages of SpawnCharactersAsync. The current map's spawn points (none without a map).
+    static const std::vector<SpawnPoint*>& CurrentSpawnPoints();
+    // A point drawn from those not used yet (all of the map's again once every one was used).
+    static engine::Vector3 DrawSpawnPosition(std::vector<SpawnPoint*>& points,
+                                             const std::vector<SpawnPoint*>& mapPoints);
+    // The actor's player or bot at the position; null (logged) without a character manager.
+    static BaseCharacter* CreateCharacter(CharacterManager* factory, const NetworkActor& actor,
+                                          const engine::Vector3& position);
+    // Gives the character its actor id and side; an enemy bot waits for the activation delay.
+    void SetUpSpawned(BaseCharacter& character, const NetworkActor& actor);
+    void HoldBackUntilActivation(engine::SceneObject& character);
 
     void OnLateSpawnDue();
     static bool IsPending(const ScheduledEvent& call);
