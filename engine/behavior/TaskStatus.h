@@ -12,17 +12,4 @@ enum class TaskStatus {
     Running,
 };
 
-constexpr const char* TaskStatusName(TaskStatus status)
-{
-    switch (status) {
-    case TaskStatus::Success:
-        return "Success";
-    case TaskStatus::Failure:
-        return "Failure";
-    case TaskStatus::Running:
-        return "Running";
-    }
-    return "?";
-}
-
 } // namespace engine

@@ -23,7 +23,6 @@ class FieldList;
 namespace chase {
 
 class AnimatorMonitor;
-class CharacterAbilities;
 class ILookSource;
 class INetworkCharacter;
 
@@ -172,8 +171,6 @@ private:
     AnimatorMonitor* m_AnimatorMonitor = nullptr;
     engine::PhysicsBody* m_PhysicsBody = nullptr;
     std::vector<engine::Collider*> m_Colliders;
-    // Gathered once the ability framework is part of the character.
-    CharacterAbilities* m_CharacterAbilities = nullptr;
     INetworkCharacter* m_NetworkCharacter = nullptr;
 
     float m_SpeedMultiplier = 1.0f;
