@@ -29,6 +29,15 @@ void Listen(const engine::WeakHandle<engine::UIButton>& button, const Callback<v
 
 } // namespace
 
+void UIPauseMenu::ShowPanel(bool show)
+{
+    // At shutdown the panel may go before this component does.
+    engine::SceneObject* panel = m_Panel.Get();
+    if (panel != nullptr && !panel->IsDestroying()) {
+        panel->SetActive(show);
+    }
+}
+
 void UIPauseMenu::Describe(engine::FieldList<UIPauseMenu>& fields)
 {
     fields.Add("m_Panel", &UIPauseMenu::m_Panel);
@@ -56,9 +65,7 @@ void UIPauseMenu::OnDestroy()
 void UIPauseMenu::OnEnable()
 {
     m_MatchPaused = false;
-    if (engine::SceneObject* panel = m_Panel.Get()) {
-        panel->SetActive(false);
-    }
+    ShowPanel(false);
 }
 
 // The match is over (the input panel goes): time runs again and the mouse is free for the menu.
@@ -105,9 +112,7 @@ void UIPauseMenu::Pause(bool byFocus)
     m_PausedByFocus = byFocus;
     m_TimeScaleBeforePause = engine::Time::TimeScale();
     engine::Time::SetTimeScale(0.0f);
-    if (engine::SceneObject* panel = m_Panel.Get()) {
-        panel->SetActive(true);
-    }
+    ShowPanel(true);
     UpdateMouseCapture();
 }
 
@@ -119,9 +124,7 @@ void UIPauseMenu::Resume()
     m_Paused = false;
     m_PausedByFocus = false;
     engine::Time::SetTimeScale(m_TimeScaleBeforePause);
-    if (engine::SceneObject* panel = m_Panel.Get()) {
-        panel->SetActive(false);
-    }
+    ShowPanel(false);
 }
 
 void UIPauseMenu::LeaveGame()

@@ -40,6 +40,7 @@ protected:
     void OnFocusChanged(bool hasFocus) override;
 
 private:
+    void ShowPanel(bool show);
     void UpdateMouseCapture();
 
     engine::WeakHandle<engine::SceneObject> m_Panel;

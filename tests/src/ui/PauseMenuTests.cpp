@@ -1,6 +1,7 @@
 // Pausing a running game: Escape and its panel, the window losing the focus, and leaving.
 #include "HudFixture.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -73,6 +74,18 @@ TEST_F(PauseMenuTest, LeavingFromThePauseEndsTheGameWithTimeRunning)
     EXPECT_TRUE(Hud("Menu").ActiveSelf());
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
     EXPECT_FALSE(engine::Input::MouseCaptured());
+}
+
+TEST_F(PauseMenuTest, QuittingWhilePausedShutsDownQuietly)
+{
+    StartFromMenu(false);
+    PressEscape();
+    const engine::LogCapture log;
+    Click("Input/Pause/Quit");
+    EXPECT_TRUE(m_Runtime.QuitRequested());
+    m_Runtime.GetWorld().DestroyAll();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f) << "time runs again for whatever comes next";
 }
 
 } // namespace
