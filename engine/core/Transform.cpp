@@ -22,14 +22,37 @@ Vector3 DivideEach(const Vector3& a, const Vector3& b)
 
 } // namespace
 
+// The same products, in the same order, as asking the parent for its position, rotation and scale
+// one by one, so the results are the same to the bit; but each level is visited once.
+Transform::Frame Transform::WorldFrame() const
+{
+    if (m_Parent == nullptr) {
+        return {m_LocalPosition, m_LocalRotation, m_LocalScale};
+    }
+    const Frame parent = m_Parent->WorldFrame();
+    return {parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
+            parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale)};
+}
+
+Pose Transform::WorldPose() const
+{
+    const Frame frame = WorldFrame();
+    return {frame.Position, frame.Rotation};
+}
+
 Vector3 Transform::Position() const
 {
-    return m_Parent != nullptr ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    if (m_Parent == nullptr) {
+        return m_LocalPosition;
+    }
+    const Frame parent = m_Parent->WorldFrame();
+    return parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition);
 }
 
 void Transform::SetPosition(const Vector3& position)
 {
     m_LocalPosition = m_Parent != nullptr ? m_Parent->InverseTransformPoint(position) : position;
+    Moved();
 }
 
 Quaternion Transform::Rotation() const
@@ -40,7 +63,7 @@ Quaternion Transform::Rotation() const
 void Transform::SetRotation(const Quaternion& rotation)
 {
     const Quaternion local = m_Parent != nullptr ? Quaternion::Inverse(m_Parent->Rotation()) * rotation : rotation;
-    m_LocalRotation = local.Normalized();
+    m_LocalRotation = local.Normalized();    Moved();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation)
@@ -56,12 +79,14 @@ Vector3 Transform::LossyScale() const
 
 Vector3 Transform::TransformPoint(const Vector3& localPoint) const
 {
-    return Position() + Rotation() * MultiplyEach(LossyScale(), localPoint);
+    const Frame frame = WorldFrame();
+    return frame.Position + frame.Rotation * MultiplyEach(frame.Scale, localPoint);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& worldPoint) const
 {
-    return DivideEach(Quaternion::Inverse(Rotation()) * (worldPoint - Position()), LossyScale());
+    const Frame frame = WorldFrame();
+    return DivideEach(Quaternion::Inverse(frame.Rotation) * (worldPoint - frame.Position), frame.Scale);
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& worldDirection) const
@@ -80,6 +105,14 @@ void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp)
 std::vector<Transform*>& Transform::Siblings()
 {
     return m_Parent != nullptr ? m_Parent->m_Children : World::Current().m_Roots;
+}
+
+void Transform::Moved()
+{
+    ++m_Revision;
+    for (Transform* child : m_Children) {
+        child->Moved();
+    }
 }
 
 void Transform::Detach()
@@ -119,6 +152,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose)
         SetRotation(rotation);
         m_LocalScale = parent != nullptr ? DivideEach(scale, parent->LossyScale()) : scale;
     }
+    Moved();
     m_Object->PropagateActive();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/math/Pose.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,16 +24,29 @@ public:
 
     // Local pose (metres, relative to the parent; the scale is a factor per axis).
     const Vector3& LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vector3& position) { m_LocalPosition = position; }
+    void SetLocalPosition(const Vector3& position)
+    {
+        m_LocalPosition = position;
+        Moved();
+    }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& rotation) { m_LocalRotation = rotation.Normalized(); }
+    void SetLocalRotation(const Quaternion& rotation)
+    {
+        m_LocalRotation = rotation.Normalized();
+        Moved();
+    }
     const Vector3& LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vector3& scale) { m_LocalScale = scale; }
+    void SetLocalScale(const Vector3& scale)
+    {
+        m_LocalScale = scale;
+        Moved();
+    }
     // Degrees, read back in [0, 360).
     Vector3 LocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
     // World pose.
+    Pose WorldPose() const;
     Vector3 Position() const;
     void SetPosition(const Vector3& position);
     Quaternion Rotation() const;
@@ -73,13 +88,28 @@ public:
     // A descendant by a path of names separated by '/' ("Body/Head"); null when there is none.
     Transform* Find(std::string_view path) const;
 
+    // Grows whenever the world pose or scale may have changed: a local position, rotation or
+    // scale set here or on an ancestor, or a new parent. Whoever mirrors the pose (physics) keeps
+    // the revision it last read and skips the transforms whose revision is still the same.
+    std::uint64_t Revision() const { return m_Revision; }
+
 private:
     friend class SceneObject;
     friend class World;
     explicit Transform(SceneObject& object) : m_Object(&object) {}
 
+    // The world position, rotation and scale in one walk from the root.
+    struct Frame {
+        Vector3 Position;
+        Quaternion Rotation;
+        Vector3 Scale;
+    };
+    Frame WorldFrame() const;
+
     std::vector<Transform*>& Siblings();
     void Detach();
+    // Bumps the revision of this transform and of every descendant.
+    void Moved();
 
     SceneObject* m_Object;
     Vector3 m_LocalPosition;
@@ -87,6 +117,7 @@ private:
     Vector3 m_LocalScale{1.0f, 1.0f, 1.0f};
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
+    std::uint64_t m_Revision = 1;
 };
 
 } // namespace engine

@@ -85,6 +85,8 @@ private:
     // What the world last read from the transform: the shape's world pose for a standalone
     // collider, its pose relative to the body's object for a body part.
     Pose m_SyncedPose;
+    // The transform's revision when m_SyncedPose was last compared with it (0: compare again).
+    std::uint64_t m_SyncedRevision = 0;
     Vector3 m_ShapeScale{1.0f, 1.0f, 1.0f};
     int m_SyncedLayer = 0;
 };

@@ -130,8 +130,10 @@ private:
     Vector3 m_CenterOfMass;
     // Principal moments about the centre of mass for m_Mass (kg m^2).
     Vector3 m_LocalInertia{0.1f, 0.1f, 0.1f};
-    // The object's world pose when the world last read or wrote the transform.
+    // The object's world pose when the world last read or wrote the transform, and the
+    // transform's revision then.
     Pose m_SyncedPose;
+    std::uint64_t m_SyncedRevision = 0;
     Vector3 m_MoveTarget;
     Quaternion m_RotateTarget;
     std::uint64_t m_Sequence = 0;

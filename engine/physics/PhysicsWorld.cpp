@@ -174,7 +174,13 @@ void PhysicsWorld::SyncBody(PhysicsBody& body)
         RemoveBodyObject(body);
         AddBodyObject(body);
     }
-    const Pose pose = posepath::WorldPose(body.GetTransform());
+    // Nothing on the way to the root changed: the pose is what it was.
+    const Transform& transform = body.GetTransform();
+    if (transform.Revision() == body.m_SyncedRevision) {
+        return;
+    }
+    body.m_SyncedRevision = transform.Revision();
+    const Pose pose = posepath::WorldPose(transform);
     if (pose == body.m_SyncedPose) {
         return;
     }
@@ -194,7 +200,9 @@ void PhysicsWorld::SyncCollider(Collider& collider)
     if (collider.m_Placement == Collider::Placement::None) {
         return;
     }
-    if (collider.WorldScale() != collider.m_ShapeScale) {
+    const std::uint64_t revision = collider.GetTransform().Revision();
+    const bool unmoved = revision == collider.m_SyncedRevision && !collider.m_ShapeDirty;
+    if (!unmoved && collider.WorldScale() != collider.m_ShapeScale) {
         MarkColliderShapeDirty(collider);
         return;
     }
@@ -206,6 +214,10 @@ void PhysicsWorld::SyncCollider(Collider& collider)
             RemoveColliderObject(collider);
             AddColliderObject(collider);
         }
+        if (unmoved) {
+            return;
+        }
+        collider.m_SyncedRevision = revision;
         const Pose pose = collider.WorldShapePose();
         if (pose == collider.m_SyncedPose) {
             return;
@@ -222,6 +234,10 @@ void PhysicsWorld::SyncCollider(Collider& collider)
 
     // A compound child: only its place on the body can change (the body itself moves as one).
     PhysicsBody& body = *collider.m_Body;
+    if (unmoved) {
+        return;
+    }
+    collider.m_SyncedRevision = revision;
     if (&collider.GetSceneObject() == &body.GetSceneObject()) {
         return;
     }
@@ -301,6 +317,7 @@ void PhysicsWorld::WriteBack()
         transform.SetPositionAndRotation(pose.Position, pose.Rotation);
         // What the next sync will read back, so that it sees no teleport.
         body->m_SyncedPose = posepath::WorldPose(transform);
+        body->m_SyncedRevision = transform.Revision();
         for (Collider* trigger : body->m_Triggers) {
             SyncCollider(*trigger);
         }
@@ -390,6 +407,7 @@ void PhysicsWorld::AddBody(PhysicsBody& body)
     body.m_Sequence = m_NextSequence++;
     body.m_CenterOfMass = Vector3::Zero();
     body.m_SyncedPose = posepath::WorldPose(body.GetTransform());
+    body.m_SyncedRevision = body.GetTransform().Revision();
     body.m_HasMoveTarget = false;
     body.m_HasRotateTarget = false;
     body.m_Compound = std::make_unique<btCompoundShape>(false, 4);
@@ -506,6 +524,7 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body, const Pose& pose)
     Transform& transform = body.GetTransform();
     transform.SetPositionAndRotation(pose.Position, pose.Rotation);
     body.m_SyncedPose = posepath::WorldPose(transform);
+    body.m_SyncedRevision = transform.Revision();
     for (Collider* trigger : body.m_Triggers) {
         SyncCollider(*trigger);
     }
@@ -570,6 +589,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody& body)
         }
         solid->m_SyncedPose =
             posepath::RelativePose(solid->GetTransform(), body.GetTransform(), solid->ShapeCenter());
+        solid->m_SyncedRevision = 0;
         if (solid->m_Shape != nullptr) {
             const float v = solid->ShapeVolume(scale);
             volume += v;
@@ -756,6 +776,7 @@ void PhysicsWorld::PlaceStandalone(Collider& collider)
     object.setUserIndex(bullet::ColliderObjectKind);
     object.setUserIndex2(collider.m_Body != nullptr ? collider.m_Body->InstanceId() : 0);
     collider.m_SyncedPose = collider.WorldShapePose();
+    collider.m_SyncedRevision = 0;
     object.setWorldTransform(ToBullet(collider.m_SyncedPose));
     object.setInterpolationWorldTransform(ToBullet(collider.m_SyncedPose));
     AddColliderObject(collider);

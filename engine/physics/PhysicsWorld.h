@@ -23,7 +23,8 @@ class PhysicsBody;
 // it lives join it (those already enabled when it is made are picked up then).
 //
 // One step (SimulateStep, after the components' step hooks):
-//   1. transforms moved by game code since the last step teleport their bodies and colliders;
+//   1. transforms moved by game code since the last step teleport their bodies and colliders
+//      (a transform whose revision did not grow is not read at all);
 //   2. pending component changes are applied (new colliders, changed shapes, joints, layers);
 //   3. pending MovePosition / MoveRotation targets are applied;
 //   4. Bullet advances exactly one step of the given length (no sub-steps, no interpolation);

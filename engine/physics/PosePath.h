@@ -7,7 +7,7 @@
 
 namespace engine::posepath {
 
-inline Pose WorldPose(const Transform& transform) { return {transform.Position(), transform.Rotation()}; }
+inline Pose WorldPose(const Transform& transform) { return transform.WorldPose(); }
 
 // The pose of `localPoint` of `from` relative to its ancestor `to`: the position in `to`'s
 // rotation frame and in world units (scaled by the scales in between and `to`'s own), the

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 using engine::Quaternion;
@@ -34,6 +37,46 @@ TEST_F(TransformTest, WorldPoseComesFromTheParents)
 
     child.SetPosition({10, 4, 0});
     ExpectNear(child.LocalPosition(), {0, 2, 0});
+}
+
+TEST_F(TransformTest, RevisionGrowsWithEveryChangeAboveAndNothingElse)
+{
+    Transform& root = SceneObject::Create("Root")->GetTransform();
+    Transform& child = SceneObject::Create("Child", &root)->GetTransform();
+    Transform& grandchild = SceneObject::Create("Grandchild", &child)->GetTransform();
+    Transform& other = SceneObject::Create("Other")->GetTransform();
+    grandchild.SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    const auto revisions = [&] {
+        return std::array{root.Revision(), child.Revision(), grandchild.Revision(), other.Revision()};
+    };
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+        std::array<bool, 4> Grows; // root, child, grandchild, other
+    };
+    const Case cases[] = {
+        {"reading", [&] { (void)grandchild.WorldPose(); (void)child.TransformPoint({1, 2, 3}); }, {false, false, false, false}},
+        {"root position", [&] { root.SetPosition({1, 0, 0}); }, {true, true, true, false}},
+        {"child rotation", [&] { child.SetRotation(Quaternion::Euler(0, 45, 0)); }, {false, true, true, false}},
+        {"child scale", [&] { child.SetLocalScale({2, 2, 2}); }, {false, true, true, false}},
+        {"grandchild position", [&] { grandchild.SetLocalPosition({0, 1, 0}); }, {false, false, true, false}},
+        {"new parent", [&] { child.SetParent(&other); }, {false, true, true, false}},
+        {"new parent, local pose kept", [&] { child.SetParent(&root, false); }, {false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto before = revisions();
+        c.Change();
+        const auto after = revisions();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i] > before[i], c.Grows[i]) << "transform " << i;
+        }
+    }
+    // The world pose read in one walk is the one read part by part.
+    const engine::Pose pose = grandchild.WorldPose();
+    EXPECT_EQ(pose.Position, grandchild.Position());
+    EXPECT_EQ(pose.Rotation, grandchild.Rotation());
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPose)
