@@ -100,25 +100,42 @@ void EventHandler::SubscribeInternal(const engine::Object* key, std::string_view
     Append(State().Objects[key->InstanceId()], key, eventName, std::move(entry));
 }
 
-EventHandler::Actions* EventHandler::GetActionsByName(std::string_view eventName)
+namespace {
+
+template <typename Name>
+EventHandler::Actions* FindGlobal(const Name& eventName)
 {
-    NameTable& names = State().Global;
+    EventHandler::NameTable& names = State().Global;
     const auto found = names.find(eventName);
     return found != names.end() ? found->second.get() : nullptr;
 }
 
-EventHandler::Actions* EventHandler::GetActionList(const engine::Object* key, std::string_view eventName)
+template <typename Name>
+EventHandler::Actions* FindOnObject(const engine::Object& key, const Name& eventName)
 {
-    if (IsMissing(key, eventName)) {
-        return nullptr;
-    }
-    ObjectTable& objects = State().Objects;
-    const auto object = objects.find(key->InstanceId());
+    EventHandler::ObjectTable& objects = State().Objects;
+    const auto object = objects.find(key.InstanceId());
     if (object == objects.end()) {
         return nullptr;
     }
     const auto found = object->second.find(eventName);
     return found != object->second.end() ? found->second.get() : nullptr;
+}
+
+} // namespace
+
+EventHandler::Actions* EventHandler::GetActionsByName(std::string_view eventName) { return FindGlobal(eventName); }
+
+EventHandler::Actions* EventHandler::GetActionsByName(const HashedEventName& eventName) { return FindGlobal(eventName); }
+
+EventHandler::Actions* EventHandler::GetActionList(const engine::Object* key, std::string_view eventName)
+{
+    return IsMissing(key, eventName) ? nullptr : FindOnObject(*key, eventName);
+}
+
+EventHandler::Actions* EventHandler::GetActionList(const engine::Object* key, const HashedEventName& eventName)
+{
+    return IsMissing(key, eventName.Value) ? nullptr : FindOnObject(*key, eventName);
 }
 
 void EventHandler::CheckForEventRemoval(std::string_view eventName, Actions* actions)

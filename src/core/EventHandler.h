@@ -48,7 +48,7 @@ public:
     // The entries of one event name, in subscription order.
     using Actions = ActionList<std::unique_ptr<InvokableActionBase>>;
     // Event name (exact, case-sensitive) -> its entries.
-    using NameTable = std::unordered_map<std::string, std::unique_ptr<Actions>, EventNameHash, std::equal_to<>>;
+    using NameTable = std::unordered_map<std::string, std::unique_ptr<Actions>, EventNameHash, EventNameEqual>;
     // Key object, by instance id -> its name table.
     using ObjectTable = std::unordered_map<std::int32_t, NameTable>;
 
@@ -96,7 +96,7 @@ public:
     template <typename... Args>
     static void Execute(const EventName<Args...>& eventName, std::type_identity_t<Args>... args)
     {
-        Raise<Args...>(GetActionsByName(eventName.Value), args...);
+        Raise<Args...>(GetActionsByName(eventName.Hashed()), args...);
     }
 
     // --- Per-object scope (a null key is refused with a logged error) ---
@@ -139,7 +139,7 @@ public:
     static void Execute(const engine::Object* key, const EventName<Args...>& eventName,
                         std::type_identity_t<Args>... args)
     {
-        Raise<Args...>(GetActionList(key, eventName.Value), args...);
+        Raise<Args...>(GetActionList(key, eventName.Hashed()), args...);
     }
 
     // --- Tables ---
@@ -159,8 +159,10 @@ public:
                                   std::unique_ptr<InvokableActionBase> entry);
     // The list under the name, or null.
     static Actions* GetActionsByName(std::string_view eventName);
+    static Actions* GetActionsByName(const HashedEventName& eventName);
     // The key's list under the name, or null (with a logged error for a null key).
     static Actions* GetActionList(const engine::Object* key, std::string_view eventName);
+    static Actions* GetActionList(const engine::Object* key, const HashedEventName& eventName);
     // Removes the name when `actions` is its list and empty; per object, then the key too when
     // it has no name left. Nothing is ever kept as an empty list or an empty name table.
     static void CheckForEventRemoval(std::string_view eventName, Actions* actions);

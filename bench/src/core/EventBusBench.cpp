@@ -31,6 +31,25 @@ void BM_EventBusRaise(benchmark::State& state)
     }
 }
 
+// The same raise through a declared event name, as the game raises its events: the name's hash
+// is worked out at compile time, so the raise finds its list without hashing.
+constexpr chase::EventName<int> OnBenchNamedValue{"OnBenchNamedValue"};
+
+void BM_EventBusRaiseNamed(benchmark::State& state)
+{
+    engine::StartupHooks::RunAll();
+    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
+    for (Listener& listener : listeners) {
+        EventHandler::Subscribe(OnBenchNamedValue, engine::Callback<void(int)>::Bind<&Listener::OnValue>(&listener));
+    }
+    EventHandler::Execute(OnBenchNamedValue, 1); // warm up
+    chase::bench::AllocationScope allocations(state);
+    for (auto _ : state) {
+        EventHandler::Execute(OnBenchNamedValue, 1);
+        benchmark::DoNotOptimize(listeners.data());
+    }
+}
+
 void BM_EmptyFrame(benchmark::State& state)
 {
     engine::StartupHooks::RunAll();
@@ -60,6 +79,7 @@ void BM_FrameWithSchedulerPass(benchmark::State& state)
 
 BENCHMARK(chase::bench::DirectCalls)->Arg(1)->Arg(8);
 BENCHMARK(BM_EventBusRaise)->Arg(1)->Arg(8);
+BENCHMARK(BM_EventBusRaiseNamed)->Arg(1)->Arg(8);
 BENCHMARK(BM_EmptyFrame);
 BENCHMARK(BM_FrameWithSchedulerPass)->Arg(8)->Arg(64);
 
