@@ -1,10 +1,12 @@
-// Routes Bullet's own allocator (malloc and free, not operator new) through the test's counter.
+// Routes Bullet's own allocator (malloc and free, not operator new) through the test's counter
+// where the counter does not see malloc itself (under AddressSanitizer).
 #include "support/AllocationCounter.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
 namespace {
 
 void* CountedBulletAlloc(std::size_t size)
@@ -23,3 +25,4 @@ void BulletFree(void* memory) { std::free(memory); }
 }();
 
 } // namespace
+#endif
