@@ -198,20 +198,31 @@ void HeadlessDirector::OnMatchWillStart()
             network->CharacterSpawned.AddListener(listener);
         }
     }
-    Trace({{"event", "OnMatchWillStart"}});
+    if (Tracing()) {
+        Trace({{"event", "OnMatchWillStart"}});
+    }
 }
 
 void HeadlessDirector::OnMatchStarted()
 {
     m_MatchStarted = true;
-    Trace({{"event", "OnMatchStarted"}});
+    if (Tracing()) {
+        Trace({{"event", "OnMatchStarted"}});
+    }
 }
 
-void HeadlessDirector::OnMatchPaused(bool isPause) { Trace({{"event", "OnMatchPaused"}, {"isPause", isPause}}); }
+void HeadlessDirector::OnMatchPaused(bool isPause)
+{
+    if (Tracing()) {
+        Trace({{"event", "OnMatchPaused"}, {"isPause", isPause}});
+    }
+}
 
 void HeadlessDirector::OnGameFinished(GameFinish type)
 {
-    Trace({{"event", "OnGameFinished"}, {"type", std::string(GameFinishName(type))}});
+    if (Tracing()) {
+        Trace({{"event", "OnGameFinished"}, {"type", std::string(GameFinishName(type))}});
+    }
     m_LastFinish = type;
     m_LastFinishTime = engine::Time::GameTimeExact();
     if (type != GameFinish::Win && m_RevivesLeft > 0) {
@@ -224,7 +235,9 @@ void HeadlessDirector::OnGameFinished(GameFinish type)
 
 void HeadlessDirector::OnMatchEnded()
 {
-    Trace({{"event", "OnMatchEnded"}});
+    if (Tracing()) {
+        Trace({{"event", "OnMatchEnded"}});
+    }
     if (!m_MatchStarted) {
         Fail("the match ended before it started");
         return;
@@ -239,6 +252,9 @@ void HeadlessDirector::OnCharacterSpawned(int index, const NetworkActor& actor, 
             m_Actors.resize(static_cast<std::size_t>(index) + 1);
         }
         m_Actors[static_cast<std::size_t>(index)] = character;
+    }
+    if (!Tracing()) {
+        return;
     }
     Trace({{"event", "spawn"},
            {"index", index},
@@ -274,8 +290,8 @@ void HeadlessDirector::OnCharacterDied(Health& victim, engine::Vector3 position,
 void HeadlessDirector::OnTargetChanged(BaseCharacter& bot, BaseCharacter* target)
 {
     const int botIndex = ActorIndex(&bot);
-    if (botIndex < 0) {
-        return; // not a bot of the match being watched
+    if (botIndex < 0 || !Tracing()) {
+        return; // not a bot of the match being watched, or nobody reads the line
     }
     const int targetIndex = ActorIndex(target);
     Trace({{"event", "target"},

@@ -62,6 +62,9 @@ protected:
 private:
     enum class Pending { None, StartGame, Revive, Close };
 
+    // Whether trace lines are written: without a trace file only deaths are formatted (the
+    // summary lists them).
+    bool Tracing() const { return m_Trace != nullptr; }
     // Adds the frame and the game time, and writes the line to the trace file.
     nlohmann::json Trace(nlohmann::json line);
     // The index in the actor list of this match's character; -1 for none.
