@@ -1,6 +1,6 @@
 // The character motor's physics step, per character, next to baselines measured in the same run:
-// the four physics queries the step issues, made directly; and a world step with the same bodies
-// standing still without motors. Characters walk in circles on a large floor.
+// the four physics queries the step issues, made directly from the character and in the open; and
+// a world step with the same bodies standing still without motors. Characters walk in circles on a large floor.
 #include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
@@ -65,26 +65,37 @@ struct Scene {
     float Yaw = 0.0f;
 };
 
-// Baseline: the motor's four queries (two grounded sphere casts, the wall ray, the stickiness
-// cast) for one standing character, made directly.
-void BM_FourQueries(benchmark::State& state)
+// The motor's four queries (two grounded sphere casts, the wall ray, the stickiness cast) for one
+// standing character, made as the motor makes them: from inside its capsule and among its parts,
+// on behalf of its body. Where the query starts, relative to the character, is `origin` (the
+// character's feet, or 50 m away from anyone: the baseline).
+void FourQueries(benchmark::State& state, bool fromTheCharacter)
 {
     Scene scene(1);
     scene.Physics.SimulateStep(Step);
-    const Vector3 feet = scene.Motors.front()->Position();
+    CharacterLocomotion& motor = *scene.Motors.front();
+    const Vector3 feet = fromTheCharacter ? motor.Position() : motor.Position() + Vector3{50.0f, 0.0f, 50.0f};
+    const engine::PhysicsBody* body = motor.PhysicsBody();
+    const auto usual = engine::QueryTriggerInteraction::UseGlobal;
+    const auto ignore = engine::QueryTriggerInteraction::Ignore;
+    const std::uint32_t all = engine::Physics::DefaultQueryLayers;
     engine::RaycastHit hit;
     chase::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         const Vector3 centre = feet + Vector3{0.0f, 0.9f, 0.0f};
         const Vector3 knee = feet + Vector3{0.0f, 0.4f, 0.0f};
-        benchmark::DoNotOptimize(engine::Physics::SphereCast(centre, 0.24f, Vector3::Down(), hit, 0.98f));
-        benchmark::DoNotOptimize(engine::Physics::Raycast(knee, Vector3::Forward(), hit, 0.45f, 1u,
-                                                          engine::QueryTriggerInteraction::Ignore));
-        benchmark::DoNotOptimize(engine::Physics::SphereCast(centre, 0.24f, Vector3::Down(), hit, 0.74f));
-        benchmark::DoNotOptimize(engine::Physics::SphereCast(knee, 0.4f, Vector3::Down(), hit, 0.2f, 1u,
-                                                             engine::QueryTriggerInteraction::Ignore));
+        using engine::Physics;
+        benchmark::DoNotOptimize(Physics::SphereCast(centre, 0.24f, Vector3::Down(), hit, 0.98f, all, usual, body));
+        benchmark::DoNotOptimize(Physics::Raycast(knee, Vector3::Forward(), hit, 0.45f, 1u, ignore, body));
+        benchmark::DoNotOptimize(Physics::SphereCast(centre, 0.24f, Vector3::Down(), hit, 0.74f, all, usual, body));
+        benchmark::DoNotOptimize(Physics::SphereCast(knee, 0.4f, Vector3::Down(), hit, 0.2f, 1u, ignore, body));
     }
 }
+
+void BM_FourQueriesFromTheCharacter(benchmark::State& state) { FourQueries(state, true); }
+
+// Baseline: the same casts on the same floor, away from any character.
+void BM_FourQueriesInTheOpen(benchmark::State& state) { FourQueries(state, false); }
 
 // The motor's step for one walking character (no world step in the timed loop but every 50th).
 void BM_MotorStep(benchmark::State& state)
@@ -134,7 +145,8 @@ void BM_WorldStepWalking(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_FourQueries);
+BENCHMARK(BM_FourQueriesInTheOpen);
+BENCHMARK(BM_FourQueriesFromTheCharacter);
 BENCHMARK(BM_MotorStep);
 BENCHMARK(BM_WorldStepStanding)->Arg(1)->Arg(8);
 BENCHMARK(BM_WorldStepWalking)->Arg(1)->Arg(8);
