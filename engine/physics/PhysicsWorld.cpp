@@ -563,20 +563,32 @@ void PhysicsWorld::SetBodyShape(PhysicsBody& body, btCollisionShape& shape)
 void PhysicsWorld::RebuildBody(PhysicsBody& body)
 {
     body.m_ShapeDirty = false;
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    btCompoundShape& compound = *body.m_Compound;
     const Pose objectPose = body.ObjectPose();
-    // The colliders' shapes may be remade below: nothing may point at them meanwhile.
+    ClearBodyShape(body);
+    const SolidShapes solids = BuildSolidShapes(body);
+    btVector3 inertia;
+    btCollisionShape& shape = ChooseBodyShape(body, solids, inertia);
+    ApplyMassProperties(body, inertia);
+    MoveCenterOfMass(body, objectPose, solids.CenterOfMass);
+    InstallBodyShape(body, shape);
+}
+
+void PhysicsWorld::ClearBodyShape(PhysicsBody& body)
+{
+    // The colliders' shapes may be remade next: nothing may point at them meanwhile.
+    btCompoundShape& compound = *body.m_Compound;
     SetBodyShape(body, compound);
     while (compound.getNumChildShapes() > 0) {
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     }
+}
 
+PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(PhysicsBody& body)
+{
     // Shapes and places first; the centre of mass is their volume-weighted centre.
     float volume = 0.0f;
     Vector3 weighted;
-    Collider* lone = nullptr;
-    int shapes = 0;
+    SolidShapes solids;
     for (Collider* solid : body.m_Solids) {
         const Vector3 scale = solid->WorldScale();
         if (solid->m_ShapeDirty || solid->m_Shape == nullptr || scale != solid->m_ShapeScale) {
@@ -594,47 +606,67 @@ void PhysicsWorld::RebuildBody(PhysicsBody& body)
             const float v = solid->ShapeVolume(scale);
             volume += v;
             weighted += solid->m_SyncedPose.Position * v;
-            lone = solid;
-            ++shapes;
+            solids.Lone = solid;
+            ++solids.Count;
         }
     }
-    const Vector3 centerOfMass = shapes == 1 ? lone->m_SyncedPose.Position
-                                 : volume > 0.0f ? weighted / volume
-                                                 : Vector3::Zero();
+    solids.CenterOfMass = solids.Count == 1 ? solids.Lone->m_SyncedPose.Position
+                          : volume > 0.0f   ? weighted / volume
+                                            : Vector3::Zero();
+    return solids;
+}
 
+btCollisionShape& PhysicsWorld::ChooseBodyShape(PhysicsBody& body, const SolidShapes& solids, btVector3& inertia)
+{
     // One shape that is not turned against the body is the body's shape itself (the common case:
     // a character's capsule, a bone's collider); anything else is a compound. Pairs of compounds
     // make Bullet allocate whenever they meet, lone shapes never do.
-    btVector3 inertia(0.1f * body.m_Mass, 0.1f * body.m_Mass, 0.1f * body.m_Mass); // a half-metre ball
-    btCollisionShape* shape = &compound;
-    if (shapes == 1 && std::fabs(lone->m_SyncedPose.Rotation.w) > 1.0f - 1e-6f) {
-        shape = lone->m_Shape.get();
-        shape->calculateLocalInertia(body.m_Mass, inertia);
-    } else if (shapes > 0) {
+    inertia.setValue(0.1f * body.m_Mass, 0.1f * body.m_Mass, 0.1f * body.m_Mass); // a half-metre ball
+    btCompoundShape& compound = *body.m_Compound;
+    if (solids.Count == 1 && std::fabs(solids.Lone->m_SyncedPose.Rotation.w) > 1.0f - 1e-6f) {
+        btCollisionShape& shape = *solids.Lone->m_Shape;
+        shape.calculateLocalInertia(body.m_Mass, inertia);
+        return shape;
+    }
+    if (solids.Count > 0) {
         for (Collider* solid : body.m_Solids) {
             if (solid->m_Shape != nullptr) {
-                const Pose child{solid->m_SyncedPose.Position - centerOfMass, solid->m_SyncedPose.Rotation};
+                const Pose child{solid->m_SyncedPose.Position - solids.CenterOfMass, solid->m_SyncedPose.Rotation};
                 compound.addChildShape(ToBullet(child), solid->m_Shape.get());
             }
         }
         compound.recalculateLocalAabb();
         compound.calculateLocalInertia(body.m_Mass, inertia); // from its bounding box
     }
+    return compound;
+}
+
+void PhysicsWorld::ApplyMassProperties(PhysicsBody& body, const btVector3& inertia)
+{
     body.m_LocalInertia = FromBullet(inertia);
     if (!body.m_IsKinematic) {
-        rigidBody.setMassProps(body.m_Mass, inertia);
-        rigidBody.updateInertiaTensor();
+        body.m_RigidBody->setMassProps(body.m_Mass, inertia);
+        body.m_RigidBody->updateInertiaTensor();
     }
+}
 
-    if (centerOfMass != body.m_CenterOfMass) {
-        body.m_CenterOfMass = centerOfMass;
-        const btTransform frame = ToBullet(objectPose) * Offset(centerOfMass);
-        rigidBody.setWorldTransform(frame);
-        rigidBody.setInterpolationWorldTransform(frame);
-        ++body.m_Revision;
+void PhysicsWorld::MoveCenterOfMass(PhysicsBody& body, const Pose& objectPose, const Vector3& centerOfMass)
+{
+    if (centerOfMass == body.m_CenterOfMass) {
+        return;
     }
-    SetBodyShape(body, *shape);
-    if (shape == &compound && rigidBody.getBroadphaseHandle() != nullptr) {
+    body.m_CenterOfMass = centerOfMass;
+    const btTransform frame = ToBullet(objectPose) * Offset(centerOfMass);
+    body.m_RigidBody->setWorldTransform(frame);
+    body.m_RigidBody->setInterpolationWorldTransform(frame);
+    ++body.m_Revision; // joints rebuild around the new frame
+}
+
+void PhysicsWorld::InstallBodyShape(PhysicsBody& body, btCollisionShape& shape)
+{
+    btRigidBody& rigidBody = *body.m_RigidBody;
+    SetBodyShape(body, shape);
+    if (&shape == body.m_Compound.get() && rigidBody.getBroadphaseHandle() != nullptr) {
         // Cached contacts refer to the old children.
         m_Bullet->Broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rigidBody.getBroadphaseHandle(),
                                                                             &m_Bullet->Dispatcher);
@@ -853,34 +885,51 @@ void PhysicsWorld::DestroyJointConstraint(Joint& joint)
 
 void PhysicsWorld::RebuildJoint(Joint& joint)
 {
-    PhysicsBody* own = joint.GetSceneObject().GetComponent<PhysicsBody>();
-    PhysicsBody* other = joint.m_ConnectedBody.Get();
-    if (own == nullptr || own->m_World != this || (joint.m_HasConnectedBody && (other == nullptr || other->m_World != this))) {
+    PhysicsBody* own = nullptr;
+    PhysicsBody* other = nullptr;
+    if (!FindJointBodies(joint, own, other)) {
         DestroyJointConstraint(joint);
-        if (own == nullptr && !joint.m_Reported) {
-            joint.m_Reported = true;
-            Log::Error("Joint on '{}' needs a PhysicsBody on the same object", joint.GetSceneObject().Name());
-        }
         return;
     }
-    if (other == own) {
-        DestroyJointConstraint(joint);
-        if (!joint.m_Reported) {
-            joint.m_Reported = true;
-            Log::Error("Joint on '{}' is connected to its own body", joint.GetSceneObject().Name());
-        }
-        return;
-    }
-    const bool upToDate = joint.m_Constraint != nullptr && !joint.m_Dirty && joint.m_BuiltBody == own &&
-                          joint.m_BuiltConnected == other && joint.m_BuiltBodyRevision == own->m_Revision &&
-                          (other == nullptr || joint.m_BuiltConnectedRevision == other->m_Revision);
-    if (upToDate) {
+    if (IsJointUpToDate(joint, *own, other)) {
         return;
     }
     DestroyJointConstraint(joint);
     joint.m_Dirty = false;
+    BuildJointConstraint(joint, *own, other);
+}
 
-    // The joint's frame in world space: the anchor, with the axes turned as the object is.
+bool PhysicsWorld::FindJointBodies(Joint& joint, PhysicsBody*& own, PhysicsBody*& other)
+{
+    own = joint.GetSceneObject().GetComponent<PhysicsBody>();
+    other = joint.m_ConnectedBody.Get();
+    if (own == nullptr || own->m_World != this || (joint.m_HasConnectedBody && (other == nullptr || other->m_World != this))) {
+        if (own == nullptr && !joint.m_Reported) {
+            joint.m_Reported = true;
+            Log::Error("Joint on '{}' needs a PhysicsBody on the same object", joint.GetSceneObject().Name());
+        }
+        return false;
+    }
+    if (other == own) {
+        if (!joint.m_Reported) {
+            joint.m_Reported = true;
+            Log::Error("Joint on '{}' is connected to its own body", joint.GetSceneObject().Name());
+        }
+        return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::IsJointUpToDate(const Joint& joint, const PhysicsBody& own, const PhysicsBody* other)
+{
+    return joint.m_Constraint != nullptr && !joint.m_Dirty && joint.m_BuiltBody == &own &&
+           joint.m_BuiltConnected == other && joint.m_BuiltBodyRevision == own.m_Revision &&
+           (other == nullptr || joint.m_BuiltConnectedRevision == other->m_Revision);
+}
+
+btTransform PhysicsWorld::JointWorldFrame(const Joint& joint)
+{
+    // The anchor, with the axes turned as the object is.
     const Transform& transform = joint.GetTransform();
     const Quaternion rotation = transform.Rotation();
     Vector3 axis = (rotation * joint.m_Axis).Normalized();
@@ -899,24 +948,22 @@ void PhysicsWorld::RebuildJoint(Joint& joint)
     // Bullet's hinge turns about the frame's z axis, the cone-twist joint twists about its x axis.
     const btMatrix3x3 basis = joint.m_Type == JointType::Hinge ? basisFromColumns(swing, third, axis)
                                                                : basisFromColumns(axis, swing, third);
-    const btTransform worldFrame(basis, ToBullet(transform.TransformPoint(joint.m_Anchor)));
+    return btTransform(basis, ToBullet(transform.TransformPoint(joint.m_Anchor)));
+}
 
-    btRigidBody& bodyA = *own->m_RigidBody;
-    btRigidBody& bodyB = other != nullptr ? *other->m_RigidBody : btTypedConstraint::getFixedBody();
-    const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
-    const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * worldFrame : worldFrame;
+std::unique_ptr<btTypedConstraint> PhysicsWorld::MakeConstraint(const Joint& joint, btRigidBody& bodyA,
+                                                                 btRigidBody& bodyB, const btTransform& frameA,
+                                                                 const btTransform& frameB)
+{
     const JointLimits& limits = joint.m_Limits;
     const float minimumSpan = 0.001f;
-
     switch (joint.m_Type) {
     case JointType::Fixed:
-        joint.m_Constraint = std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
-        break;
+        return std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
     case JointType::Hinge: {
         auto hinge = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB, false);
         hinge->setLimit(limits.Low * Mathf::Deg2Rad, limits.High * Mathf::Deg2Rad);
-        joint.m_Constraint = std::move(hinge);
-        break;
+        return hinge;
     }
     case JointType::ConeTwist: {
         // Bullet's twist range is symmetric: turn frame A to the middle of ours.
@@ -927,14 +974,24 @@ void PhysicsWorld::RebuildJoint(Joint& joint)
         // Bullet's first span is about the frame's z axis, the second about its y axis.
         cone->setLimit(std::max(limits.Swing2 * Mathf::Deg2Rad, minimumSpan),
                        std::max(limits.Swing1 * Mathf::Deg2Rad, minimumSpan), twistSpan);
-        joint.m_Constraint = std::move(cone);
-        break;
+        return cone;
     }
     }
+    return nullptr;
+}
+
+void PhysicsWorld::BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsBody* other)
+{
+    const btTransform worldFrame = JointWorldFrame(joint);
+    btRigidBody& bodyA = *own.m_RigidBody;
+    btRigidBody& bodyB = other != nullptr ? *other->m_RigidBody : btTypedConstraint::getFixedBody();
+    const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
+    const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * worldFrame : worldFrame;
+    joint.m_Constraint = MakeConstraint(joint, bodyA, bodyB, frameA, frameB);
     m_Bullet->World.addConstraint(joint.m_Constraint.get(), true);
-    joint.m_BuiltBody = own;
+    joint.m_BuiltBody = &own;
     joint.m_BuiltConnected = other;
-    joint.m_BuiltBodyRevision = own->m_Revision;
+    joint.m_BuiltBodyRevision = own.m_Revision;
     joint.m_BuiltConnectedRevision = other != nullptr ? other->m_Revision : 0;
 }
 

@@ -10,6 +10,10 @@
 #include <vector>
 
 class btCollisionShape;
+class btTransform;
+class btTypedConstraint;
+class btRigidBody;
+class btVector3;
 
 namespace engine {
 
@@ -98,9 +102,29 @@ private:
     void UnplaceCollider(Collider& collider);
     void PlaceStandalone(Collider& collider);
     void RebuildStandaloneShape(Collider& collider);
+    // Rebuilding a body's shape and mass, in its stages.
+    struct SolidShapes {
+        Vector3 CenterOfMass;     // in the object's frame (rotation only, m)
+        Collider* Lone = nullptr; // the last solid with a shape
+        int Count = 0;            // solids with a shape
+    };
     void RebuildBody(PhysicsBody& body);
+    void ClearBodyShape(PhysicsBody& body);
+    SolidShapes BuildSolidShapes(PhysicsBody& body);
+    btCollisionShape& ChooseBodyShape(PhysicsBody& body, const SolidShapes& solids, btVector3& inertia);
+    void ApplyMassProperties(PhysicsBody& body, const btVector3& inertia);
+    void MoveCenterOfMass(PhysicsBody& body, const Pose& objectPose, const Vector3& centerOfMass);
+    void InstallBodyShape(PhysicsBody& body, btCollisionShape& shape);
     void SetBodyShape(PhysicsBody& body, btCollisionShape& shape);
+    // Rebuilding a joint's constraint, in its stages.
     void RebuildJoint(Joint& joint);
+    bool FindJointBodies(Joint& joint, PhysicsBody*& own, PhysicsBody*& other);
+    static bool IsJointUpToDate(const Joint& joint, const PhysicsBody& own, const PhysicsBody* other);
+    // The joint's frame in world space.
+    static btTransform JointWorldFrame(const Joint& joint);
+    static std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& bodyA, btRigidBody& bodyB,
+                                                             const btTransform& frameA, const btTransform& frameB);
+    void BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsBody* other);
     void DestroyJointConstraint(Joint& joint);
     void AddBodyObject(PhysicsBody& body);
     void RemoveBodyObject(PhysicsBody& body);
