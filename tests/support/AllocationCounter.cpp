@@ -20,6 +20,11 @@ void* Allocate(std::size_t size)
     chase::testing::CountAllocation();
     return std::malloc(size);
 }
+void* AllocateAligned(std::size_t alignment, std::size_t size)
+{
+    chase::testing::CountAllocation();
+    return std::aligned_alloc(alignment, size);
+}
 } // namespace
 #else
 // The C allocator's functions, defined here, take the place of the C library's for the whole
@@ -78,13 +83,13 @@ int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
 } // extern "C"
 
 namespace {
-// Counted by malloc above.
+// Counted by the C allocator's functions above.
 void* Allocate(std::size_t size) { return std::malloc(size); }
+void* AllocateAligned(std::size_t alignment, std::size_t size) { return std::aligned_alloc(alignment, size); }
 } // namespace
 #endif
 
-// The other forms of new and delete (arrays, no-throw, aligned) forward to these or to the C
-// allocator's aligned functions.
+// The other forms of new and delete (arrays, no-throw) forward to these.
 void* operator new(std::size_t size)
 {
     if (void* memory = Allocate(size == 0 ? 1 : size)) {
@@ -95,3 +100,17 @@ void* operator new(std::size_t size)
 
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    // aligned_alloc wants a whole number of alignments.
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = size == 0 ? align : (size + align - 1) / align * align;
+    if (void* memory = AllocateAligned(align, rounded)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
