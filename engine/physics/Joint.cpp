@@ -30,6 +30,7 @@ void Joint::OnDisable()
 void Joint::Changed()
 {
     m_Reported = false;
+    m_HasRest = false;
     if (m_World != nullptr) {
         m_World->MarkJointDirty(*this);
     } else {

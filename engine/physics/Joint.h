@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/math/Pose.h"
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
@@ -35,9 +36,11 @@ struct JointLimits {
 // Holds the PhysicsBody on this joint's object to ConnectedBody (or, without one, to the place in
 // the world where the joint was made) at a shared anchor point. The two bodies do not collide with
 // each other. The joint is made from the bodies' poses at the time it takes effect (the next step
-// or query after a change), so place the bones first; it is remade when a setting or either
-// body's colliders change. Without a PhysicsBody on its own object the joint does nothing (an
-// error is logged).
+// or query after a change), so place the bones first: that relative pose is its rest, from which
+// the limits are measured. It is remade when a setting or either body's colliders change, or when
+// it or a body is switched off and on; only a setting change takes a new rest, so a ragdoll whose
+// bone colliders come on as it falls keeps the limits of the pose it was built in. Without a
+// PhysicsBody on its own object the joint does nothing (an error is logged).
 class Joint final : public Component {
 public:
     Joint();
@@ -82,6 +85,10 @@ private:
     Vector3 m_Axis{1.0f, 0.0f, 0.0f};
     Vector3 m_SwingAxis{0.0f, 1.0f, 0.0f};
     JointLimits m_Limits;
+    // This object's pose relative to the connected body's object (to the world without one) when
+    // the joint was first made after a setting change.
+    Pose m_Rest;
+    bool m_HasRest = false;
 
     PhysicsWorld* m_World = nullptr;
     std::unique_ptr<btTypedConstraint> m_Constraint;

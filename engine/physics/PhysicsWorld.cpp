@@ -983,10 +983,21 @@ std::unique_ptr<btTypedConstraint> PhysicsWorld::MakeConstraint(const Joint& joi
 void PhysicsWorld::BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsBody* other)
 {
     const btTransform worldFrame = JointWorldFrame(joint);
+    // The connected side holds the frame where it lies with the two objects in their rest pose,
+    // so a remake in another pose keeps the limits where they were.
+    const btTransform ownPose = ToBullet(posepath::WorldPose(joint.GetTransform()));
+    const btTransform connectedPose =
+        other != nullptr ? ToBullet(posepath::WorldPose(other->GetTransform())) : btTransform::getIdentity();
+    if (!joint.m_HasRest) {
+        joint.m_Rest = FromBullet(connectedPose.inverse() * ownPose);
+        joint.m_HasRest = true;
+    }
+    const btTransform restFrame = connectedPose * ToBullet(joint.m_Rest) * ownPose.inverse() * worldFrame;
+
     btRigidBody& bodyA = *own.m_RigidBody;
     btRigidBody& bodyB = other != nullptr ? *other->m_RigidBody : btTypedConstraint::getFixedBody();
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
-    const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * worldFrame : worldFrame;
+    const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
     joint.m_Constraint = MakeConstraint(joint, bodyA, bodyB, frameA, frameB);
     m_Bullet->World.addConstraint(joint.m_Constraint.get(), true);
     joint.m_BuiltBody = &own;

@@ -3,6 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/MathExpect.h"
+#include "engine/math/Mathf.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
@@ -259,6 +260,46 @@ TEST_F(PhysicsSimulationTest, EachJointTypeAllowsItsOwnMotion)
         EXPECT_EQ(std::fabs(position.z) > 0.05f, c.MovesAlongZ) << position.z;
         SceneObject::DestroyImmediate(cube);
     }
+}
+
+TEST_F(PhysicsSimulationTest, JointRemadeForNewCollidersKeepsTheLimitsOfItsRest)
+{
+    // A 0.6 m rod held out sideways from a fixed pivot by a hinge about z that allows 20 degrees
+    // either way: gravity swings it down to the limit. Then its collider goes off for a step and
+    // on again (as a ragdoll's bone colliders do), which moves the body's centre of mass and
+    // remakes the joint in the drooping pose. The limit still counts from where the rod was built.
+    SceneObject* pivot = Make("Pivot", {0.0f, 5.0f, 0.0f});
+    auto* pivotBody = pivot->AddComponent<PhysicsBody>();
+    pivotBody->SetIsKinematic(true);
+    SceneObject* rod = Make("Rod", {0.0f, 5.0f, 0.0f}, 0, &pivot->GetTransform());
+    auto* rodBody = rod->AddComponent<PhysicsBody>();
+    rodBody->SetAngularDrag(0.9f);
+    auto* box = AddBox(*rod, {0.6f, 0.1f, 0.1f});
+    box->SetCenter({0.3f, 0.0f, 0.0f});
+    auto* joint = rod->AddComponent<engine::Joint>();
+    joint->SetType(engine::JointType::Hinge);
+    joint->SetConnectedBody(pivotBody);
+    joint->SetAxis(Vector3::Forward());
+    joint->SetLimits({.Low = -20.0f, .High = 20.0f});
+    auto droop = [&] {
+        const Vector3 along = rod->GetTransform().Rotation() * Vector3::Right();
+        return std::asin(-along.y) * engine::Mathf::Rad2Deg;
+    };
+
+    StepTimes(100);
+    ASSERT_NEAR(droop(), 20.0f, 2.0f) << "hangs at the limit";
+
+    box->SetEnabled(false);
+    StepTimes(1);
+    box->SetEnabled(true);
+    StepTimes(100);
+    EXPECT_TRUE(joint->IsActive());
+    EXPECT_NEAR(droop(), 20.0f, 2.0f) << "not 20 degrees below the drooping pose";
+
+    joint->SetLimits({.Low = -10.0f, .High = 10.0f});
+    rodBody->WakeUp();
+    StepTimes(100);
+    EXPECT_NEAR(droop(), 30.0f, 2.0f) << "a new setting takes the pose of the moment as its rest";
 }
 
 TEST_F(PhysicsSimulationTest, SteppingAllocatesNothingOnceWarm)
