@@ -107,6 +107,32 @@ void PhysicsBody::SetSolverVelocityIterations(int iterations)
     m_SolverVelocityIterations = iterations;
 }
 
+void PhysicsBody::SetFriction(float friction)
+{
+    if (!(friction >= 0.0f)) {
+        Log::Error("PhysicsBody.SetFriction: {} on '{}' must not be negative", friction, GetSceneObject().Name());
+        return;
+    }
+    m_Friction = friction;
+    if (m_World != nullptr) {
+        m_World->ApplyBodySettings(*this);
+    }
+}
+
+void PhysicsBody::SetSleepThresholds(float linearSpeed, float angularSpeed)
+{
+    if (!(linearSpeed >= 0.0f) || !(angularSpeed >= 0.0f)) {
+        Log::Error("PhysicsBody.SetSleepThresholds: {} m/s and {} rad/s on '{}' must not be negative", linearSpeed,
+                   angularSpeed, GetSceneObject().Name());
+        return;
+    }
+    m_SleepLinearSpeed = linearSpeed;
+    m_SleepAngularSpeed = angularSpeed;
+    if (m_World != nullptr) {
+        m_World->ApplyBodySettings(*this);
+    }
+}
+
 Pose PhysicsBody::ObjectPose() const
 {
     if (m_RigidBody == nullptr) {

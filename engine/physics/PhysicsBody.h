@@ -65,6 +65,10 @@ public:
     // When true the body never turns under contacts, forces or torques (default false).
     bool FreezeRotation() const { return m_FreezeRotation; }
     void SetFreezeRotation(bool freeze);
+    // Friction of the body's colliders against whatever they touch, 0 or more (default 0.5); the
+    // two sides' values multiply.
+    float Friction() const { return m_Friction; }
+    void SetFriction(float friction);
     // Solver iterations the body asks for (0: the world's count). Bullet's count is world-wide,
     // so the largest request of any body applies to the whole step.
     int SolverVelocityIterations() const { return m_SolverVelocityIterations; }
@@ -95,7 +99,12 @@ public:
     // Newton-metres (Force) or newton-metre-seconds (Impulse), about the world axes.
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
-    // Bodies at rest for a while stop being simulated until something touches or moves them.
+    // Bodies at rest for a while stop being simulated until something touches or moves them: a
+    // body falls asleep once it has stayed below both speeds for two seconds, with all the bodies
+    // it touches or is joined to. Linear m/s (default 0.8), angular rad/s (default 1).
+    float SleepLinearSpeed() const { return m_SleepLinearSpeed; }
+    float SleepAngularSpeed() const { return m_SleepAngularSpeed; }
+    void SetSleepThresholds(float linearSpeed, float angularSpeed);
     bool IsSleeping() const;
     void WakeUp();
 
@@ -118,6 +127,9 @@ private:
     float m_AngularDrag = 0.05f;
     bool m_FreezeRotation = false;
     int m_SolverVelocityIterations = 0;
+    float m_Friction = 0.5f;
+    float m_SleepLinearSpeed = 0.8f;
+    float m_SleepAngularSpeed = 1.0f;
 
     PhysicsWorld* m_World = nullptr;
     std::unique_ptr<btCompoundShape> m_Compound;

@@ -534,6 +534,8 @@ void PhysicsWorld::ApplyBodySettings(PhysicsBody& body)
 {
     btRigidBody& rigidBody = *body.m_RigidBody;
     rigidBody.setDamping(body.m_Drag, body.m_AngularDrag);
+    rigidBody.setSleepingThresholds(body.m_SleepLinearSpeed, body.m_SleepAngularSpeed);
+    rigidBody.setFriction(body.m_Friction);
     rigidBody.setAngularFactor(body.m_FreezeRotation ? 0.0f : 1.0f);
     const bool gravity = body.m_UseGravity && !body.m_IsKinematic;
     rigidBody.setGravity(gravity ? ToBullet(m_Gravity) : btVector3(0.0f, 0.0f, 0.0f));
