@@ -11,8 +11,6 @@
 #include "engine/assets/FieldList.h"
 #include "engine/core/SceneObject.h"
 
-#include <algorithm>
-
 namespace chase {
 
 namespace {
@@ -55,7 +53,7 @@ void Jump::ApplyJumpForce()
     m_CharacterLocomotion->AddForce(impulse, engine::ForceMode::Impulse);
     m_JumpApplied = true;
     // One check per jump is pending at a time; an older one would only judge this jump.
-    Cancel(m_EnsureAirborneEvent);
+    Scheduler::CancelIfPending(m_EnsureAirborneEvent);
     m_EnsureAirborneEvent = Scheduler::Schedule(2.0f * m_CharacterLocomotion->DeltaTime(),
                                                 TakeOffAction::Bind<&Jump::EnsureAirborne>(this));
 }
@@ -121,19 +119,7 @@ void Jump::OnDeinitialize()
     EventHandler::Unsubscribe(m_SceneObject, AnimatorEvents::OnAnimatorJump,
                               TakeOffAction::Bind<&Jump::ApplyJumpForce>(this));
     // The scheduler must not call into an ability that is going away.
-    Cancel(m_EnsureAirborneEvent);
-}
-
-void Jump::Cancel(ScheduledEvent& scheduledEvent)
-{
-    if (scheduledEvent.IsNone()) {
-        return;
-    }
-    const std::vector<ScheduledEvent>& pending = Scheduler::ScheduledEvents();
-    if (std::find(pending.begin(), pending.end(), scheduledEvent) != pending.end()) {
-        Scheduler::Cancel(scheduledEvent);
-    }
-    scheduledEvent = {};
+    Scheduler::CancelIfPending(m_EnsureAirborneEvent);
 }
 
 } // namespace chase

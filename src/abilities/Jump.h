@@ -38,10 +38,6 @@ public:
     void OnDeinitialize() override;
 
 private:
-    // Cancels the event if the scheduler still holds it (it may have run or been cleared), and
-    // forgets it.
-    static void Cancel(ScheduledEvent& scheduledEvent);
-
     // Upward impulse per kilogram of body mass (m/s).
     float m_JumpForce = 4.0f;
     // Set by the first UpdatePosition after the impulse.

@@ -97,6 +97,15 @@ void Scheduler::Cancel(const ScheduledEvent& scheduledEvent)
     }
 }
 
+void Scheduler::CancelIfPending(ScheduledEvent& scheduledEvent)
+{
+    SchedulerState& state = State();
+    if (!scheduledEvent.IsNone() && std::find(state.Events.begin(), state.Events.end(), scheduledEvent) != state.Events.end()) {
+        Remove(scheduledEvent);
+    }
+    scheduledEvent = {};
+}
+
 void Scheduler::Remove(const ScheduledEvent& scheduledEvent)
 {
     SchedulerState& state = State();

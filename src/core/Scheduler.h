@@ -38,6 +38,9 @@ public:
     static void SkipFrame(const ScheduledEvent::ActionType& action);
     // Removes the event unless it is none.
     static void Cancel(const ScheduledEvent& scheduledEvent);
+    // For a handle kept by its owner: removes the event if it is still pending (it may have run,
+    // or been dropped by Clear), quietly otherwise, and makes the handle none.
+    static void CancelIfPending(ScheduledEvent& scheduledEvent);
     // Removes a pending event; for one that is not pending (it already ran or was removed) an
     // error naming its action is logged and nothing changes.
     static void Remove(const ScheduledEvent& scheduledEvent);
