@@ -361,8 +361,8 @@ void InstallDefaults()
                                 InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_B)});
     Input::AddButton("Run", {InputBinding::Key(SDL_SCANCODE_LSHIFT),
                              InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER)});
-    Input::AddButton("Attack",
-                     {InputBinding::Mouse(MouseButton::Left), InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_X)});
+    Input::AddButton("Attack", {InputBinding::Key(SDL_SCANCODE_F), InputBinding::Mouse(MouseButton::Left),
+                                InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_X)});
     Input::AddButton("Cancel",
                      {InputBinding::Key(SDL_SCANCODE_ESCAPE), InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_BACK)});
 }

@@ -63,7 +63,7 @@ struct InputBinding {
 // Named buttons (GetButton held, GetButtonDown pressed this frame, GetButtonUp released this
 // frame; each edge is true in exactly one frame):
 //   "Jump" Space / gamepad A      "Crouch" C, Left Ctrl / B     "Run" Left Shift / left bumper
-//   "Attack" left mouse / X       "Cancel" Escape / Back
+//   "Attack" F, left mouse / X    "Cancel" Escape / Back
 // Mouse buttons count towards named buttons only while the mouse is captured; otherwise the
 // pointer belongs to the UI.
 //

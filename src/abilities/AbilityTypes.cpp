@@ -1,10 +1,12 @@
 #include "src/abilities/AbilityTypes.h"
 
 #include "src/abilities/Ability.h"
+#include "src/abilities/Attack.h"
 #include "src/abilities/CharacterAbilities.h"
 #include "src/abilities/Fall.h"
 #include "src/abilities/HeightChange.h"
 #include "src/abilities/Jump.h"
+#include "src/abilities/Ragdoll.h"
 #include "src/abilities/SpeedChange.h"
 
 #include "engine/assets/TypeRegistry.h"
@@ -29,6 +31,8 @@ void RegisterAbilityTypes()
     TypeRegistry::RegisterObject<Fall, Ability>("Fall");
     TypeRegistry::RegisterObject<HeightChange, Ability>("HeightChange");
     TypeRegistry::RegisterObject<SpeedChange, Ability>("SpeedChange");
+    TypeRegistry::RegisterObject<Ragdoll, Ability>("Ragdoll");
+    TypeRegistry::RegisterObject<Attack, Ability>("Attack");
 }
 
 } // namespace chase

@@ -7,6 +7,8 @@
 #include "src/characters/SkinManager.h"
 #include "src/core/EventHandler.h"
 #include "src/core/ObjectPool.h"
+#include "src/game/LayerManager.h"
+#include "src/game/PhysicsUtils.h"
 #include "src/game/CharacterEvents.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
@@ -14,7 +16,16 @@
 
 #include "engine/animation/AnimationController.h"
 #include "engine/core/Random.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/RaycastHit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 
 namespace chase {
 
@@ -22,6 +33,12 @@ namespace {
 
 using engine::Callback;
 using DeathAction = Callback<void(engine::Vector3, engine::Vector3)>;
+
+// Standing up after a revive: the floor is looked for from this far above the spine (m), and a
+// free place in rings this far apart (m) around it, out to this many rings.
+constexpr float StandUpProbe = 1.0f;
+constexpr float StandUpStep = 0.3f;
+constexpr int StandUpRings = 6;
 
 } // namespace
 
@@ -104,7 +121,7 @@ void BaseCharacter::OnRevive()
     const engine::AnimationController* controller = SkeletonController();
     if (const engine::Transform* spine = controller != nullptr ? controller->GetBoneTransform(engine::HumanBone::Spine)
                                                                : nullptr) {
-        const engine::Vector3 position = spine->Position();
+        const engine::Vector3 position = StandingSpot(spine->Position());
         if (engine::PhysicsBody* body = GetComponent<engine::PhysicsBody>()) {
             body->SetPosition(position);
         } else {
@@ -115,6 +132,59 @@ void BaseCharacter::OnRevive()
         skin->GetTransform().SetLocalPosition(engine::Vector3::Zero());
     }
     EventHandler::Execute(&GetSceneObject(), CharacterEvents::OnCharacterRevive);
+}
+
+engine::Vector3 BaseCharacter::StandingSpot(const engine::Vector3& spine) const
+{
+    const auto* capsule = GetComponent<engine::CapsuleCollider>();
+    if (capsule == nullptr) {
+        return spine;
+    }
+    // The floor is the map's; the capsule must keep clear of the map and of the other characters
+    // (the skin's bones are on the ignore-raycast layer, which neither query sees).
+    const auto solids = static_cast<std::uint32_t>(LayerManager::SolidObjectLayers());
+    const std::uint32_t floors = solids & ~(1u << LayerManager::CharacterLayer);
+    constexpr auto Triggers = engine::QueryTriggerInteraction::Ignore;
+    const float radius = capsule->Radius();
+    const float height = std::max(capsule->Height(), 2.0f * radius);
+    // The floor below a point, looked for from a little above the lying body.
+    auto floorBelow = [&](const engine::Vector3& point, engine::Vector3& floor) {
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(point + engine::Vector3::Up() * StandUpProbe, engine::Vector3::Down(), hit,
+                                      StandUpProbe + height, floors, Triggers)) {
+            return false;
+        }
+        floor = hit.Point;
+        return true;
+    };
+    // Whether a capsule standing on `feet` (lifted off the floor it would only touch) is free.
+    std::array<engine::Collider*, 8> found{};
+    auto isFree = [&](const engine::Vector3& feet) {
+        const engine::Vector3 bottom = feet + engine::Vector3::Up() * (radius + PhysicsUtils::SkinWidth);
+        const engine::Vector3 top = feet + engine::Vector3::Up() * std::max(height - radius, radius + PhysicsUtils::SkinWidth);
+        const int count = engine::Physics::OverlapCapsule(bottom, top, radius, found, solids, Triggers);
+        for (int i = 0; i < count; ++i) {
+            if (found[static_cast<std::size_t>(i)]->GetSceneObject().GetComponentInParent<BaseCharacter>() != this) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The spine's own place first, then rings around it, nearest first.
+    constexpr int Directions = 8;
+    for (int ring = 0; ring <= StandUpRings; ++ring) {
+        const float distance = static_cast<float>(ring) * StandUpStep;
+        for (int i = 0; i < (ring == 0 ? 1 : Directions); ++i) {
+            const float angle = 2.0f * engine::Mathf::Pi * static_cast<float>(i) / Directions;
+            const engine::Vector3 point = spine + engine::Vector3(std::cos(angle), 0.0f, std::sin(angle)) * distance;
+            engine::Vector3 feet;
+            if (floorBelow(point, feet) && isFree(feet)) {
+                return feet;
+            }
+        }
+    }
+    engine::Vector3 feet;
+    return floorBelow(spine, feet) ? feet : spine;
 }
 
 engine::AnimationController* BaseCharacter::SkeletonController() const

@@ -60,8 +60,10 @@ public:
     virtual void OnNetworkCharacterDespawned();
     // Listener of OnCharacterDeath on the character's scene object; nothing to do here.
     virtual void OnDeath(engine::Vector3 position, engine::Vector3 force);
-    // Listener of Health.OnReviveEvent: the body is moved to where the skeleton's spine lies, the
-    // skin back to the body (local position zero), then OnCharacterRevive on the scene object.
+    // Listener of Health.OnReviveEvent: the body is moved to where the skeleton's spine lies
+    // (standing on the floor below it, or at the nearest place around it where the character's
+    // capsule fits), the skin back to the body (local position zero), then OnCharacterRevive on
+    // the scene object.
     virtual void OnRevive();
 
     // An entry of NicknameTable at a uniform random index (engine generator); two characters may
@@ -75,6 +77,10 @@ protected:
     // The controller of the skin's humanoid skeleton: the one the animation bridge drives, or
     // the current skin's own when the character has no bridge. Null when there is neither.
     engine::AnimationController* SkeletonController() const;
+    // Where the character stands up from a body whose spine lies at `spine`: on the floor below
+    // it, moved aside (at most about 2 m) when the character's capsule would stand in a wall or
+    // another character there. The spine itself when there is no floor below it.
+    engine::Vector3 StandingSpot(const engine::Vector3& spine) const;
 };
 
 } // namespace chase

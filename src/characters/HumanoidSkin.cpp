@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace chase {
 
@@ -41,6 +42,105 @@ void DrawPart(engine::MeshRenderer& renderer, const engine::BodyPart& part)
     }
     renderer.SetCenter(part.Center());
     renderer.SetColor(part.GetColor());
+}
+
+using engine::HumanBone;
+using engine::JointType;
+namespace Mathf = engine::Mathf;
+constexpr float Pi = Mathf::Pi;
+
+constexpr float Cube(float x) { return x * x * x; }
+
+// Light bodies with tiny inertia next to heavy ones make a jittery chain.
+constexpr float MinimumBoneMass = 1.0f; // kg
+// A limp body settles within a few seconds and then sleeps: it loses most of its spin each second,
+// grips the floor instead of sliding and rolling on it, and falls asleep below speeds a chain of
+// joints never quite leaves while it rests.
+constexpr float BoneDrag = 0.05f;        // share of the velocity lost per second
+constexpr float BoneAngularDrag = 0.85f; // share of the spin lost per second
+constexpr float BoneFriction = 1.0f;
+constexpr float BoneSleepLinearSpeed = 1.6f;  // m/s
+constexpr float BoneSleepAngularSpeed = 2.5f; // rad/s
+// Gap kept between bone colliders that are not joined, at rest (m).
+constexpr float RestClearance = 0.01f;
+
+// How a bone takes part in the ragdoll: its own body and collider, and the joint to the body
+// above it. Limits are in degrees, in the bone's frame at rest (x right, y up, z forward): a
+// positive turn about x takes a hanging limb backwards. Cone-twist joints twist about Axis and
+// swing about SwingAxis (Swing1) and across it (Swing2); a cone tilted forwards from the limb
+// lets it swing further forwards than back.
+struct RagdollBone {
+    bool HasBody = true;
+    bool HasCollider = true;
+    JointType Type = JointType::ConeTwist;
+    engine::Vector3 Axis = engine::Vector3::Up();
+    engine::Vector3 SwingAxis = engine::Vector3::Right();
+    engine::JointLimits Limits;
+};
+
+// Down, turned forwards by `degrees`.
+engine::Vector3 DownTiltedForward(float degrees)
+{
+    const float radians = degrees * Mathf::Deg2Rad;
+    return {0.0f, -std::cos(radians), std::sin(radians)};
+}
+
+// A bone without a body of its own, carried by the body above it.
+RagdollBone Rider(bool hasCollider)
+{
+    RagdollBone bone;
+    bone.HasBody = false;
+    bone.HasCollider = hasCollider;
+    return bone;
+}
+
+RagdollBone RagdollBoneOf(HumanBone role)
+{
+    switch (role) {
+    case HumanBone::Hips:
+        return {};
+    case HumanBone::Spine:
+        return {.Limits = {.Low = -15.0f, .High = 15.0f, .Swing1 = 30.0f, .Swing2 = 20.0f}};
+    case HumanBone::Chest:
+        return {.Limits = {.Low = -15.0f, .High = 15.0f, .Swing1 = 25.0f, .Swing2 = 15.0f}};
+    case HumanBone::Neck: // carries the head: it turns at the base of the neck
+        return {.HasCollider = false, .Limits = {.Low = -50.0f, .High = 50.0f, .Swing1 = 45.0f, .Swing2 = 30.0f}};
+    case HumanBone::Head: // rides on the neck's body
+        return Rider(true);
+    case HumanBone::LeftUpperArm:
+    case HumanBone::RightUpperArm: // forwards 110, backwards 50, out 80
+        return {.Axis = DownTiltedForward(30.0f),
+                .Limits = {.Low = -45.0f, .High = 45.0f, .Swing1 = 80.0f, .Swing2 = 80.0f}};
+    case HumanBone::LeftLowerArm:
+    case HumanBone::RightLowerArm: // the elbow bends forwards only
+        return {.Type = JointType::Hinge, .Axis = engine::Vector3::Right(), .Limits = {.Low = -140.0f, .High = 0.0f}};
+    case HumanBone::LeftHand:
+    case HumanBone::RightHand: // rides on the forearm, whose collider covers it
+        return Rider(false);
+    case HumanBone::LeftUpperLeg:
+    case HumanBone::RightUpperLeg: // forwards 90, backwards 20, out 35
+        return {.Axis = DownTiltedForward(35.0f),
+                .Limits = {.Low = -20.0f, .High = 20.0f, .Swing1 = 55.0f, .Swing2 = 35.0f}};
+    case HumanBone::LeftLowerLeg:
+    case HumanBone::RightLowerLeg: // the knee bends backwards only
+        return {.Type = JointType::Hinge, .Axis = engine::Vector3::Right(), .Limits = {.Low = 0.0f, .High = 140.0f}};
+    case HumanBone::LeftFoot:
+    case HumanBone::RightFoot: // toes up 20, down 45
+        return {.Type = JointType::Hinge, .Axis = engine::Vector3::Right(), .Limits = {.Low = -20.0f, .High = 45.0f}};
+    case HumanBone::Count:
+        break;
+    }
+    return {};
+}
+
+engine::PhysicsBody* NearestBodyAbove(const engine::SceneObject& bone)
+{
+    for (const engine::Transform* at = bone.GetTransform().Parent(); at != nullptr; at = at->Parent()) {
+        if (auto* body = at->GetSceneObject().GetComponent<engine::PhysicsBody>()) {
+            return body;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -118,46 +218,85 @@ void HumanoidSkin::OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role
 void HumanoidSkin::AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part)
 {
     bone.SetLayer(LayerManager::IgnoreRaycastLayer);
-
+    const RagdollBone spec = RagdollBoneOf(role);
+    const float volume = spec.HasCollider ? AddRagdollCollider(bone, role, part) : 0.0f;
+    if (!spec.HasBody) {
+        return;
+    }
     constexpr float BodyDensity = 1000.0f; // kg / m^3, about water's
-    const engine::Vector3& size = part.Size();
-    float volume = 0.0f;
-    switch (part.Shape()) {
-    case engine::BodyShape::Box: {
-        auto* box = bone.AddComponent<engine::BoxCollider>();
-        box->SetCenter(part.Center());
-        box->SetSize(size);
-        volume = size.x * size.y * size.z;
-        break;
-    }
-    case engine::BodyShape::Capsule: {
-        auto* capsule = bone.AddComponent<engine::CapsuleCollider>();
-        capsule->SetCenter(part.Center());
-        capsule->SetRadius(size.x * 0.5f);
-        capsule->SetHeight(std::max(size.y, size.x));
-        volume = engine::Mathf::Pi * size.x * size.x * 0.25f * std::max(size.y, size.x);
-        break;
-    }
-    case engine::BodyShape::Sphere: {
-        auto* sphere = bone.AddComponent<engine::SphereCollider>();
-        sphere->SetCenter(part.Center());
-        sphere->SetRadius(size.x * 0.5f);
-        volume = engine::Mathf::Pi * size.x * size.x * size.x / 6.0f;
-        break;
-    }
-    }
+    // A body without a collider of its own carries the collider of the bone it holds (the neck
+    // holds the head); its mass is that bone's.
+    const float carried = role == engine::HumanBone::Neck ? Pi * Cube(m_HeadSize) / 6.0f : 0.0f;
     auto* body = bone.AddComponent<engine::PhysicsBody>();
     body->SetIsKinematic(true);
-    body->SetMass(std::max(0.5f, volume * BodyDensity));
+    body->SetMass(std::max(MinimumBoneMass, (volume + carried) * BodyDensity));
+    body->SetDrag(BoneDrag);
+    body->SetAngularDrag(BoneAngularDrag);
+    body->SetFriction(BoneFriction);
+    body->SetSleepThresholds(BoneSleepLinearSpeed, BoneSleepAngularSpeed);
 
-    // The hips are the ragdoll's root; every other bone hangs from its parent at its own origin.
-    const engine::Transform* parent = bone.GetTransform().Parent();
-    engine::PhysicsBody* parentBody = parent != nullptr ? parent->GetSceneObject().GetComponent<engine::PhysicsBody>() : nullptr;
-    if (role != engine::HumanBone::Hips && parentBody != nullptr) {
-        auto* joint = bone.AddComponent<engine::Joint>();
-        joint->SetType(engine::JointType::ConeTwist);
-        joint->SetConnectedBody(parentBody);
+    // The hips are the ragdoll's root; every other body hangs from the nearest body above it, at
+    // its own origin.
+    engine::PhysicsBody* parentBody = NearestBodyAbove(bone);
+    if (role == engine::HumanBone::Hips || parentBody == nullptr) {
+        return;
     }
+    auto* joint = bone.AddComponent<engine::Joint>();
+    joint->SetType(spec.Type);
+    joint->SetAxis(spec.Axis);
+    joint->SetSwingAxis(spec.SwingAxis);
+    joint->SetLimits(spec.Limits);
+    joint->SetConnectedBody(parentBody);
+}
+
+float HumanoidSkin::AddRagdollCollider(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part) const
+{
+    const engine::Vector3& size = part.Size();
+    switch (part.Shape()) {
+    case engine::BodyShape::Box: {
+        // A foot rests on a rounded sole: a flat box on the floor rocks from corner to corner.
+        if (role == engine::HumanBone::LeftFoot || role == engine::HumanBone::RightFoot) {
+            auto* sole = bone.AddComponent<engine::CapsuleCollider>();
+            sole->SetDirection(engine::CapsuleCollider::Axis::Z);
+            sole->SetCenter(part.Center());
+            sole->SetRadius(size.y * 0.5f);
+            sole->SetHeight(size.z);
+            return Pi * size.y * size.y * 0.25f * size.z;
+        }
+        engine::Vector3 box = size;
+        // The trunk below the chest is narrowed where it would touch the hanging arms, which are
+        // not joined to it: bodies that overlap at rest push each other apart for ever.
+        if (role == engine::HumanBone::Hips || role == engine::HumanBone::Spine) {
+            const float armInside = m_ShoulderWidth * 0.5f - ArmThickness() * 0.5f;
+            box.x = std::min(box.x, 2.0f * (armInside - RestClearance));
+        }
+        auto* collider = bone.AddComponent<engine::BoxCollider>();
+        collider->SetCenter(part.Center());
+        collider->SetSize(box);
+        return box.x * box.y * box.z;
+    }
+    case engine::BodyShape::Capsule: {
+        float height = std::max(size.y, size.x);
+        engine::Vector3 center = part.Center();
+        // The forearm's capsule reaches over the hand, which rides on it.
+        if (role == engine::HumanBone::LeftLowerArm || role == engine::HumanBone::RightLowerArm) {
+            height += m_HandSize;
+            center.y -= m_HandSize * 0.5f;
+        }
+        auto* collider = bone.AddComponent<engine::CapsuleCollider>();
+        collider->SetCenter(center);
+        collider->SetRadius(size.x * 0.5f);
+        collider->SetHeight(height);
+        return Pi * size.x * size.x * 0.25f * height;
+    }
+    case engine::BodyShape::Sphere: {
+        auto* collider = bone.AddComponent<engine::SphereCollider>();
+        collider->SetCenter(part.Center());
+        collider->SetRadius(size.x * 0.5f);
+        return Pi * Cube(size.x) / 6.0f;
+    }
+    }
+    return 0.0f;
 }
 
 } // namespace chase

@@ -38,11 +38,18 @@ private:
     // The builder's hook for each bone: the part's mesh is drawn by a MeshRenderer of the same
     // shape, size, centre and colour, and the bone gets its ragdoll body (AddRagdollPart).
     void OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
-    // A kinematic body with a collider of the part's shape, joined to the parent bone's body. While
-    // the skin is animated the bones carry them along; they are on the ignore-raycast layer, which
+    // The bone's part of the ragdoll: a kinematic body with a collider of the part's shape, joined
+    // to the body above it within human limits. Hands and the head ride on the forearm's and the
+    // neck's bodies, since small bodies with little inertia make a jittery chain. While the skin
+    // is animated the bones carry the bodies along; they are on the ignore-raycast layer, which
     // touches no character and no query, so they change nothing until a ragdoll makes them
     // dynamic (and a kinematic body never meets static geometry).
-    static void AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
+    void AddRagdollPart(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part);
+    // The bone's collider, fitted so that bones not joined to each other do not touch at rest;
+    // returns its volume (m^3).
+    float AddRagdollCollider(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part) const;
+    // Diameter of the arms (m), as the skin builder makes them.
+    float ArmThickness() const { return m_LimbThickness * 0.8f; }
 
     static constexpr engine::HumanoidSkinSettings Defaults{};
 

@@ -84,16 +84,20 @@ TEST_F(SkinAssetTest, EverySkinIsAHumanoidDrawnByOneMeshPerBone)
         std::vector<engine::MeshRenderer*> meshes;
         copy->GetComponentsInChildren(meshes);
         EXPECT_EQ(meshes.size(), static_cast<std::size_t>(engine::HumanBoneCount)) << copy->Name();
-        // Every bone is a ragdoll part: a kinematic body and a collider, joined to its parent but
-        // for the hips, on a layer no character touches.
+        // Every bone is a ragdoll part, on a layer no character touches: a kinematic body with a
+        // collider, joined to the body above it but for the hips; the hands ride on the forearms
+        // (whose colliders cover them) and the head on the neck's body (its collider the neck's).
         std::vector<engine::PhysicsBody*> bodies;
         std::vector<engine::Collider*> colliders;
         std::vector<engine::Joint*> joints;
         copy->GetComponentsInChildren(bodies);
         copy->GetComponentsInChildren(colliders);
         copy->GetComponentsInChildren(joints);
-        EXPECT_EQ(bodies.size(), static_cast<std::size_t>(engine::HumanBoneCount)) << copy->Name();
+        EXPECT_EQ(bodies.size(), static_cast<std::size_t>(engine::HumanBoneCount) - 3) << copy->Name();
         EXPECT_EQ(colliders.size(), bodies.size()) << copy->Name();
+        for (const engine::HumanBone rider : {engine::HumanBone::Head, engine::HumanBone::LeftHand, engine::HumanBone::RightHand}) {
+            EXPECT_EQ(controller->GetBoneTransform(rider)->GetSceneObject().GetComponent<engine::PhysicsBody>(), nullptr);
+        }
         EXPECT_EQ(joints.size(), bodies.size() - 1) << copy->Name();
         for (const engine::PhysicsBody* body : bodies) {
             EXPECT_TRUE(body->IsKinematic());

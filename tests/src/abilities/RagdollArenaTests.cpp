@@ -1,0 +1,304 @@
+// Deaths on the real arena (assets/Maps/Arena): the player's character from its template, in a
+// survivor skin, killed with the touch kill's arguments (the killer's position, (up + the
+// killer's facing) x 100 N), goes limp, comes to rest, and stands up again when revived.
+#include "src/abilities/CharacterAbilities.h"
+#include "src/abilities/Ragdoll.h"
+#include "src/characters/BaseCharacter.h"
+#include "src/characters/CharacterSkin.h"
+#include "src/characters/CharacterSkinHandler.h"
+#include "src/characters/Health.h"
+#include "src/core/EventHandler.h"
+#include "src/game/CharacterEvents.h"
+#include "src/game/LayerManager.h"
+#include "src/locomotion/AnimatorMonitor.h"
+#include "src/locomotion/CharacterLocomotion.h"
+#include "app/chase/ChaseTypes.h"
+
+#include "engine/animation/AnimationController.h"
+#include "engine/animation/HumanoidSkinBuilder.h"
+#include "engine/assets/Assets.h"
+#include "engine/assets/Template.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Pose.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "support/RuntimeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace chase {
+namespace {
+
+using engine::Vector3;
+
+constexpr float TouchKillForce = 100.0f; // N, along up + the killer's facing
+
+class RagdollArenaTest : public chase::testing::RuntimeTest {
+protected:
+    RagdollArenaTest()
+    {
+        RegisterChaseTypes();
+        const auto arena = engine::Assets::LoadTemplate("Maps/Arena");
+        EXPECT_NE(arena, nullptr);
+        arena->Instantiate();
+    }
+    ~RagdollArenaTest() override
+    {
+        m_Runtime.GetWorld().DestroyAll();
+        engine::Physics::ResetSettings();
+    }
+
+    // The player's character standing at `feet`, facing +z, in the skin at `skin`.
+    BaseCharacter* Spawn(const Vector3& feet, const char* skin = "Skins/Sunny")
+    {
+        BaseCharacter* character = SpawnBare(feet);
+        const auto skinTemplate = engine::Assets::LoadTemplate(skin);
+        EXPECT_NE(skinTemplate, nullptr);
+        character->SkinHandler->SetSkin(skinTemplate->Instantiate()->GetComponent<CharacterSkin>());
+        return character;
+    }
+    BaseCharacter* SpawnBare(const Vector3& feet)
+    {
+        const auto player = engine::Assets::LoadTemplate("Templates/Player");
+        EXPECT_NE(player, nullptr);
+        return player->Instantiate(engine::Pose{feet, engine::Quaternion::Identity()})->GetComponent<BaseCharacter>();
+    }
+
+    // The touch kill's arguments for a killer standing at `killer` and facing the victim.
+    static Vector3 TouchForce(const BaseCharacter& victim, const Vector3& killer)
+    {
+        Vector3 facing = victim.GetTransform().Position() - killer;
+        facing.y = 0.0f;
+        return (Vector3::Up() + facing.Normalized()) * TouchKillForce;
+    }
+    static void TouchKill(BaseCharacter& victim, const Vector3& killer)
+    {
+        victim.Health->Die(killer, TouchForce(victim, killer));
+    }
+
+    static Ragdoll& RagdollOf(const BaseCharacter& character)
+    {
+        return *character.CharacterAbilities->GetAbility<Ragdoll>();
+    }
+    static std::vector<engine::PhysicsBody*> Bones(const BaseCharacter& character)
+    {
+        std::vector<engine::PhysicsBody*> bones;
+        character.SkinHandler->CurrentSkin()->GetSceneObject().GetComponentsInChildren(bones);
+        return bones;
+    }
+    static std::vector<engine::Collider*> BoneColliders(const BaseCharacter& character)
+    {
+        std::vector<engine::Collider*> colliders;
+        character.SkinHandler->CurrentSkin()->GetSceneObject().GetComponentsInChildren(colliders);
+        return colliders;
+    }
+
+    // A bone collider's centre inside the map's static geometry: the bone sank through the floor
+    // or a wall by more than half its thickness.
+    static bool InsideStatic(const engine::Collider& collider)
+    {
+        std::array<engine::Collider*, 4> found{};
+        return engine::Physics::OverlapSphere(collider.WorldCenter(), 0.005f, found, 1u << LayerManager::DefaultLayer,
+                                              engine::QueryTriggerInteraction::Ignore) > 0;
+    }
+    // The character's capsule, as it stands, overlaps the map or another character.
+    static bool CapsuleBlocked(const BaseCharacter& character)
+    {
+        const auto* capsule = character.GetComponent<engine::CapsuleCollider>();
+        const Vector3 feet = character.GetTransform().Position();
+        std::array<engine::Collider*, 4> found{};
+        const int count = engine::Physics::OverlapCapsule(
+            feet + Vector3(0.0f, capsule->Radius() + 0.05f, 0.0f),
+            feet + Vector3(0.0f, capsule->Height() - capsule->Radius(), 0.0f), capsule->Radius(), found,
+            static_cast<std::uint32_t>(LayerManager::SolidObjectLayers()), engine::QueryTriggerInteraction::Ignore);
+        for (int i = 0; i < count; ++i) {
+            if (found[static_cast<std::size_t>(i)] != capsule) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The animated state of a fresh skin: what a revive must restore.
+    static void ExpectAnimated(const BaseCharacter& character)
+    {
+        for (const engine::PhysicsBody* bone : Bones(character)) {
+            EXPECT_TRUE(bone->IsKinematic()) << bone->GetSceneObject().Name();
+        }
+        for (const engine::Collider* collider : BoneColliders(character)) {
+            EXPECT_FALSE(collider->Enabled()) << collider->GetSceneObject().Name();
+        }
+        EXPECT_TRUE(character.GetComponent<engine::CapsuleCollider>()->Enabled());
+        EXPECT_FALSE(character.CharacterLocomotion->PhysicsBody()->IsKinematic());
+        EXPECT_TRUE(character.AnimatorMonitor->Animator()->Enabled());
+    }
+
+    void RunSeconds(float seconds) { m_Runtime.RunFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+
+    engine::PhysicsWorld m_Physics{m_Runtime};
+};
+
+TEST_F(RagdollArenaTest, ADeathInTheOpenAndOneAgainstAWallComeToRestOnTheFloorAndReviveStanding)
+{
+    // In the open, thrown towards +x; against the west wall (its face at x = -20), thrown into it.
+    BaseCharacter* open = Spawn({6.0f, 0.0f, -2.0f}, "Skins/Sunny");
+    BaseCharacter* walled = Spawn({-19.4f, 0.0f, -12.0f}, "Skins/Brute");
+    const std::array<BaseCharacter*, 2> victims{open, walled};
+    m_Runtime.RunFrames(30);
+    TouchKill(*open, {5.3f, 0.0f, -2.0f});
+    TouchKill(*walled, {-18.7f, 0.0f, -12.0f});
+
+    // No bone goes through the floor or a wall on the way down: a hard landing may press a
+    // limb a few centimetres in for a step or two, never more.
+    constexpr float Give = 0.05f; // m
+    for (int frame = 0; frame < 180; ++frame) {
+        m_Runtime.RunFrame();
+        for (const BaseCharacter* character : victims) {
+            for (const engine::Collider* collider : BoneColliders(*character)) {
+                const Vector3 center = collider->WorldCenter();
+                ASSERT_GT(center.y, -Give) << collider->GetSceneObject().Name() << " at frame " << frame;
+                ASSERT_GT(center.x, -20.0f - Give) << collider->GetSceneObject().Name() << " at frame " << frame;
+            }
+        }
+    }
+    for (const BaseCharacter* character : victims) {
+        for (const engine::Collider* collider : BoneColliders(*character)) {
+            EXPECT_FALSE(InsideStatic(*collider)) << collider->GetSceneObject().Name();
+        }
+    }
+
+    // At rest within 3 s: nothing moves faster than a creep, and half a second later every bone
+    // is within 2 cm of where it was.
+    std::vector<Vector3> rested;
+    for (const BaseCharacter* character : victims) {
+        for (const engine::PhysicsBody* bone : Bones(*character)) {
+            EXPECT_LT(bone->LinearVelocity().Magnitude(), 0.1f) << bone->GetSceneObject().Name();
+            rested.push_back(bone->GetTransform().Position());
+        }
+    }
+    RunSeconds(0.5f);
+    std::size_t next = 0;
+    for (const BaseCharacter* character : victims) {
+        for (const engine::PhysicsBody* bone : Bones(*character)) {
+            EXPECT_LT(Vector3::Distance(bone->GetTransform().Position(), rested[next++]), 0.02f)
+                << bone->GetSceneObject().Name();
+            EXPECT_LT(bone->WorldCenterOfMass().y, 0.5f) << "lying down: " << bone->GetSceneObject().Name();
+        }
+    }
+
+    // Revived, each stands on the floor where its spine lay, clear of the wall, animated again.
+    std::array<Vector3, 2> spines{};
+    for (std::size_t i = 0; i < victims.size(); ++i) {
+        spines[i] = victims[i]->AnimatorMonitor->Animator()->GetBoneTransform(engine::HumanBone::Spine)->Position();
+        victims[i]->Health->Revive();
+    }
+    RunSeconds(1.0f);
+    for (std::size_t i = 0; i < victims.size(); ++i) {
+        const BaseCharacter& character = *victims[i];
+        SCOPED_TRACE(character.SkinHandler->CurrentSkin()->GetSceneObject().Name());
+        const Vector3 feet = character.GetTransform().Position();
+        EXPECT_NEAR(feet.y, 0.0f, 0.05f);
+        EXPECT_TRUE(character.CharacterLocomotion->IsGrounded());
+        EXPECT_LT(Vector3::Distance({feet.x, 0.0f, feet.z}, {spines[i].x, 0.0f, spines[i].z}), 1.0f);
+        EXPECT_FALSE(CapsuleBlocked(character));
+        EXPECT_FALSE(RagdollOf(character).IsActive());
+        ExpectAnimated(character);
+        const Vector3 hips = character.AnimatorMonitor->Animator()->GetBoneTransform(engine::HumanBone::Hips)->Position();
+        EXPECT_NEAR(hips.y, 1.0f, 0.2f) << "the skeleton stands on the feet again";
+    }
+}
+
+TEST_F(RagdollArenaTest, TheDeathForceTimesThreeThrowsEveryBoneInTheCallOfTheDeath)
+{
+    // High in the air, so that nothing but gravity and the throw acts in the step after the
+    // death: the joints only pass momentum between the bones, so the skeleton's momentum grows
+    // by every bone's share of the force over one step, plus gravity.
+    BaseCharacter* victim = Spawn({0.0f, 10.0f, 0.0f});
+    m_Runtime.RunFrames(3);
+    const Vector3 force = TouchForce(*victim, {0.0f, 10.0f, -0.7f});
+    victim->Health->Die({0.0f, 10.0f, -0.7f}, force);
+
+    // At once, in the call: limp, the character's capsule off, its body carried.
+    const Ragdoll& ragdoll = RagdollOf(*victim);
+    EXPECT_TRUE(ragdoll.IsActive());
+    EXPECT_EQ(ragdoll.Force(), force * 3.0f);
+    EXPECT_EQ(ragdoll.Position(), Vector3(0.0f, 10.0f, -0.7f));
+    const std::vector<engine::PhysicsBody*> bones = Bones(*victim);
+    ASSERT_EQ(ragdoll.RigidbodyCount(), static_cast<int>(bones.size()));
+    ASSERT_GT(bones.size(), 10u);
+    float mass = 0.0f;
+    for (const engine::PhysicsBody* bone : bones) {
+        EXPECT_FALSE(bone->IsKinematic()) << bone->GetSceneObject().Name();
+        mass += bone->Mass();
+    }
+    for (const engine::Collider* collider : BoneColliders(*victim)) {
+        EXPECT_TRUE(collider->Enabled()) << collider->GetSceneObject().Name();
+    }
+    EXPECT_FALSE(victim->GetComponent<engine::CapsuleCollider>()->Enabled());
+    EXPECT_TRUE(victim->CharacterLocomotion->PhysicsBody()->IsKinematic());
+    EXPECT_FALSE(victim->AnimatorMonitor->Animator()->Enabled());
+
+    m_Physics.SimulateStep(0.02f);
+    Vector3 momentum;
+    for (const engine::PhysicsBody* bone : bones) {
+        momentum += bone->LinearVelocity() * bone->Mass();
+    }
+    const Vector3 expected = force * 3.0f * (0.02f * static_cast<float>(bones.size())) + Vector3(0.0f, -9.81f, 0.0f) * (mass * 0.02f);
+    EXPECT_LT(Vector3::Distance(momentum, expected), 0.05f * expected.Magnitude())
+        << "momentum " << momentum.x << " " << momentum.y << " " << momentum.z;
+}
+
+TEST_F(RagdollArenaTest, ASecondDeathWhileLimpIsIgnoredAndARevieUndoesEverything)
+{
+    BaseCharacter* victim = Spawn({0.0f, 0.0f, -6.0f});
+    m_Runtime.RunFrames(3);
+    ExpectAnimated(*victim);
+    TouchKill(*victim, {0.0f, 0.0f, -6.7f});
+    const Vector3 force = RagdollOf(*victim).Force();
+    m_Runtime.RunFrames(10);
+
+    EventHandler::Execute(&victim->GetSceneObject(), CharacterEvents::OnCharacterDeath, Vector3(5.0f, 0.0f, 0.0f),
+                          Vector3(0.0f, 1000.0f, 0.0f));
+    EXPECT_EQ(RagdollOf(*victim).Force(), force) << "the death already being played stays";
+    EXPECT_TRUE(RagdollOf(*victim).IsActive());
+
+    victim->Health->Revive();
+    EXPECT_FALSE(RagdollOf(*victim).IsActive());
+    ExpectAnimated(*victim);
+
+    // Killed again, it falls again.
+    TouchKill(*victim, victim->GetTransform().Position() - Vector3(0.7f, 0.0f, 0.0f));
+    EXPECT_TRUE(RagdollOf(*victim).IsActive());
+}
+
+TEST_F(RagdollArenaTest, ASkinWithoutBoneBodiesOnlySwitchesTheAnimationTheCapsuleAndTheBody)
+{
+    BaseCharacter* victim = SpawnBare({0.0f, 0.0f, -6.0f});
+    engine::SceneObject* skin = engine::SceneObject::Create("Plain");
+    engine::HumanoidSkinBuilder::Build(engine::HumanoidSkinSettings{}, "Body", &skin->GetTransform());
+    victim->SkinHandler->SetSkin(skin->AddComponent<CharacterSkin>());
+    m_Runtime.RunFrames(3);
+    EXPECT_EQ(RagdollOf(*victim).RigidbodyCount(), 0);
+    EXPECT_EQ(RagdollOf(*victim).ColliderCount(), 0);
+
+    TouchKill(*victim, {0.0f, 0.0f, -6.7f});
+    EXPECT_FALSE(victim->AnimatorMonitor->Animator()->Enabled());
+    EXPECT_FALSE(victim->GetComponent<engine::CapsuleCollider>()->Enabled());
+    EXPECT_TRUE(victim->CharacterLocomotion->PhysicsBody()->IsKinematic());
+    m_Runtime.RunFrames(30);
+
+    victim->Health->Revive();
+    EXPECT_TRUE(victim->AnimatorMonitor->Animator()->Enabled());
+    EXPECT_TRUE(victim->GetComponent<engine::CapsuleCollider>()->Enabled());
+    EXPECT_FALSE(victim->CharacterLocomotion->PhysicsBody()->IsKinematic());
+}
+
+} // namespace
+} // namespace chase
