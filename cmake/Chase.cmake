@@ -4,6 +4,12 @@ if(CHASE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Every library is instrumented for libFuzzer's coverage; only the fuzz targets link its main.
+if(CHASE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # Warnings apply to our own code only; outside headers are included as system headers.
 function(chase_warnings target)
