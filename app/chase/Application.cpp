@@ -216,8 +216,8 @@ LaunchOptions WithoutDisplay(LaunchOptions options)
 
 int RunApplication(const LaunchOptions& requested)
 {
+    engine::Log::SetPrintLevel(requested.Verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     LaunchOptions options = !requested.Headless && NoDisplay() ? WithoutDisplay(requested) : requested;
-    engine::Log::SetPrintLevel(options.Verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     engine::StartupHooks::RunAll();
     RegisterChaseTypes();
     if (options.AssetsDirectory) {
