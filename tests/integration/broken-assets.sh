@@ -33,7 +33,7 @@ nested() { # nested DEPTH: a template whose objects are nested DEPTH levels deep
 }
 
 for broken in missing empty truncated null unknown-component; do
-  for file in Modes/Default Templates/Mode Templates/Player Templates/Bot; do
+  for file in Modes/Default Templates/Mode Templates/Character Templates/Player Templates/Bot; do
     fresh
     target="$work/assets/$file.json"
     case "$broken" in
