@@ -133,6 +133,9 @@ int RunWindowed(const LaunchOptions& options)
         }
         return RunHeadless(headless);
     }
+    // The HUD is laid out for a landscape phone; narrower windows get a taller canvas rather
+    // than overlapping controls.
+    ui.Scaler().SetExpands(true);
     audio.Open();
     SoundSettings::Apply();
 #ifdef __ANDROID__

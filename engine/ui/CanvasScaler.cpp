@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 namespace engine {
 
 CanvasScaler::CanvasScaler(Vector2 referenceResolution) : m_ReferenceResolution{1920.0f, 1080.0f}
@@ -21,7 +23,14 @@ void CanvasScaler::SetReferenceResolution(Vector2 resolution)
 float CanvasScaler::ScaleFactor(Vector2 screenSize) const
 {
     // A screen with no height (a minimised window) keeps the reference scale.
-    return screenSize.y > 0.0f ? screenSize.y / m_ReferenceResolution.y : 1.0f;
+    if (!(screenSize.y > 0.0f)) {
+        return 1.0f;
+    }
+    const float byHeight = screenSize.y / m_ReferenceResolution.y;
+    if (m_Expand && screenSize.x > 0.0f) {
+        return std::min(byHeight, screenSize.x / m_ReferenceResolution.x);
+    }
+    return byHeight;
 }
 
 Vector2 CanvasScaler::CanvasSize(Vector2 screenSize) const { return screenSize / ScaleFactor(screenSize); }

@@ -8,9 +8,16 @@ namespace engine {
 // as wide as the screen's aspect makes it, so layouts authored for 1920 x 1080 keep their height
 // on every screen and gain or lose width at the sides. Screen points and canvas units both have
 // their origin at the bottom-left corner, y up.
+//
+// Expanding, the canvas is never smaller than the reference in either direction: on a screen
+// narrower than the reference's aspect (a 4:3 tablet, a portrait window) it keeps the reference
+// width and grows in height instead, so a layout anchored to the edges never overlaps itself.
 class CanvasScaler {
 public:
     explicit CanvasScaler(Vector2 referenceResolution = {1920.0f, 1080.0f});
+
+    bool Expands() const { return m_Expand; }
+    void SetExpands(bool expand) { m_Expand = expand; }
 
     Vector2 ReferenceResolution() const { return m_ReferenceResolution; }
     // Both components positive.
@@ -25,6 +32,7 @@ public:
 
 private:
     Vector2 m_ReferenceResolution;
+    bool m_Expand = false;
 };
 
 } // namespace engine

@@ -56,6 +56,24 @@ TEST(CanvasScalerTest, TheCanvasKeepsTheReferenceHeight)
     EXPECT_EQ(scaler.CanvasToScreen({960.0f, 540.0f}, {1280.0f, 720.0f}), Vector2(640.0f, 360.0f));
 }
 
+TEST(CanvasScalerTest, AnExpandingCanvasKeepsTheReferenceWidthOnNarrowScreens)
+{
+    const ScaleCase cases[] = {
+        {"reference screen", {1920.0f, 1080.0f}, 1.0f, {1920.0f, 1080.0f}},
+        {"wider phone", {2400.0f, 1080.0f}, 1.0f, {2400.0f, 1080.0f}},
+        {"4:3 tablet", {1024.0f, 768.0f}, 1024.0f / 1920.0f, {1920.0f, 1440.0f}},
+        {"portrait", {1080.0f, 1920.0f}, 1080.0f / 1920.0f, {1920.0f, 3413.33f}},
+    };
+    CanvasScaler scaler;
+    scaler.SetExpands(true);
+    for (const ScaleCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Description);
+        EXPECT_NEAR(scaler.ScaleFactor(testCase.Screen), testCase.Scale, 1e-5f);
+        EXPECT_NEAR(scaler.CanvasSize(testCase.Screen).x, testCase.Canvas.x, 1e-2f);
+        EXPECT_NEAR(scaler.CanvasSize(testCase.Screen).y, testCase.Canvas.y, 1e-2f);
+    }
+}
+
 struct AnchorCase {
     const char* Description;
     Vector2 AnchorMin;
