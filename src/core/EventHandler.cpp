@@ -15,7 +15,6 @@ struct BusState {
     EventHandler::ObjectTable Objects;
     // Lists taken out of the tables during a raise; freed when the outermost raise ends.
     std::vector<std::unique_ptr<EventHandler::Actions>> Detached;
-    int RaiseDepth = 0;
 
     BusState() { Detached.reserve(16); }
 };
@@ -25,14 +24,6 @@ BusState& State()
 {
     static BusState state;
     return state;
-}
-
-void Detach(std::unique_ptr<EventHandler::Actions> actions)
-{
-    BusState& state = State();
-    if (state.RaiseDepth > 0) {
-        state.Detached.push_back(std::move(actions));
-    }
 }
 
 // The first live entry of another signature than `signature`, or null.
@@ -76,19 +67,28 @@ bool IsMissing(const engine::Object* key, std::string_view eventName)
 
 } // namespace
 
-EventHandler::RaiseScope::RaiseScope() { ++State().RaiseDepth; }
-
-EventHandler::RaiseScope::~RaiseScope()
+void EventHandler::Detach(std::unique_ptr<Actions> actions)
 {
-    BusState& state = State();
-    if (--state.RaiseDepth == 0 && !state.Detached.empty()) {
-        state.Detached.clear();
+    if (s_RaiseDepth > 0) {
+        State().Detached.push_back(std::move(actions));
+        s_HasDetached = true;
     }
+}
+
+void EventHandler::FreeDetached()
+{
+    State().Detached.clear();
+    s_HasDetached = false;
 }
 
 void EventHandler::SubscribeInternal(std::string_view eventName, std::unique_ptr<InvokableActionBase> entry)
 {
-    Append(State().Global, nullptr, eventName, std::move(entry));
+    NameTable& names = State().Global;
+    const std::size_t lists = names.size();
+    Append(names, nullptr, eventName, std::move(entry));
+    if (names.size() != lists) {
+        InvalidateLookupCache();
+    }
 }
 
 void EventHandler::SubscribeInternal(const engine::Object* key, std::string_view eventName,
@@ -126,7 +126,16 @@ EventHandler::Actions* FindOnObject(const engine::Object& key, const Name& event
 
 EventHandler::Actions* EventHandler::GetActionsByName(std::string_view eventName) { return FindGlobal(eventName); }
 
-EventHandler::Actions* EventHandler::GetActionsByName(const HashedEventName& eventName) { return FindGlobal(eventName); }
+EventHandler::Actions* EventHandler::LookUpAndCache(const HashedEventName& eventName)
+{
+    NameTable& names = State().Global;
+    const auto found = names.find(eventName);
+    if (found == names.end()) {
+        return nullptr;
+    }
+    s_LookupCache[eventName.Hash % LookupCacheSize] = CachedList{eventName.Hash, found->first, found->second.get()};
+    return found->second.get();
+}
 
 EventHandler::Actions* EventHandler::GetActionList(const engine::Object* key, std::string_view eventName)
 {
@@ -148,6 +157,7 @@ void EventHandler::CheckForEventRemoval(std::string_view eventName, Actions* act
     if (found != names.end() && found->second.get() == actions) {
         Detach(std::move(found->second));
         names.erase(found);
+        InvalidateLookupCache();
     }
 }
 
@@ -185,6 +195,7 @@ void EventHandler::Clear()
     }
     state.Global.clear();
     state.Objects.clear();
+    InvalidateLookupCache();
 }
 
 void EventHandler::DomainReset() { Clear(); }

@@ -7,6 +7,7 @@
 #include "engine/core/Callback.h"
 #include "engine/core/Object.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -157,9 +158,16 @@ public:
     static void SubscribeInternal(std::string_view eventName, std::unique_ptr<InvokableActionBase> entry);
     static void SubscribeInternal(const engine::Object* key, std::string_view eventName,
                                   std::unique_ptr<InvokableActionBase> entry);
-    // The list under the name, or null.
+    // The list under the name, or null. The hashed form answers from the lookup cache when it can.
     static Actions* GetActionsByName(std::string_view eventName);
-    static Actions* GetActionsByName(const HashedEventName& eventName);
+    static Actions* GetActionsByName(const HashedEventName& eventName)
+    {
+        const CachedList& cached = s_LookupCache[eventName.Hash % LookupCacheSize];
+        if (cached.List != nullptr && cached.Hash == eventName.Hash && cached.Name == eventName.Value) {
+            return cached.List;
+        }
+        return LookUpAndCache(eventName);
+    }
     // The key's list under the name, or null (with a logged error for a null key).
     static Actions* GetActionList(const engine::Object* key, std::string_view eventName);
     static Actions* GetActionList(const engine::Object* key, const HashedEventName& eventName);
@@ -172,14 +180,45 @@ public:
     static const ObjectTable& EventTable();
 
 private:
+    // A raise costs about as much as calling its listeners directly only if finding the list is
+    // nearly free, so raises through a declared name look it up in a small direct-mapped cache in
+    // front of the global table (hashing the table's way means a division and a string compare).
+    // Whenever the table gains or loses a list the whole cache is emptied, so a filled line is
+    // never stale. A line's name is the table's own key, which lives as long as the line.
+    struct CachedList {
+        std::size_t Hash;
+        std::string_view Name;
+        Actions* List; // null: an empty line
+    };
+    static constexpr std::size_t LookupCacheSize = 64; // a power of two: the index is a mask
+    static inline constinit std::array<CachedList, LookupCacheSize> s_LookupCache{};
+
+    static Actions* LookUpAndCache(const HashedEventName& eventName);
+    static void InvalidateLookupCache() { s_LookupCache.fill(CachedList{}); }
+
+    // Raises under way (they nest when a handler raises). Constant-initialised, so that marking a
+    // raise is an increment rather than a call.
+    static inline constinit int s_RaiseDepth = 0;
+    // Lists taken out of the tables during a raise are waiting to be freed.
+    static inline constinit bool s_HasDetached = false;
+    // Keeps a list removed from a table alive to the end of the outermost raise, if one is under
+    // way (otherwise the list is freed here).
+    static void Detach(std::unique_ptr<Actions> actions);
+    static void FreeDetached();
+
     // Marks a raise in progress: lists removed from the tables meanwhile are kept alive until the
     // outermost raise ends, since a walk may still be on one of them.
     class RaiseScope {
     public:
-        RaiseScope();
+        RaiseScope() { ++s_RaiseDepth; }
         RaiseScope(const RaiseScope&) = delete;
         RaiseScope& operator=(const RaiseScope&) = delete;
-        ~RaiseScope();
+        ~RaiseScope()
+        {
+            if (--s_RaiseDepth == 0 && s_HasDetached) {
+                FreeDetached();
+            }
+        }
     };
 
     template <typename... Args>

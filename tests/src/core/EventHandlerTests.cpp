@@ -311,6 +311,49 @@ TEST_F(EventHandlerTest, ATypedNameReachesItsListeners)
     EXPECT_TRUE(EventHandler::EventTable().empty());
 }
 
+// Raises through declared names find their lists through a cache in front of the table: every way
+// the table loses or gains a list must show in the next raise.
+TEST_F(EventHandlerTest, ARaiseThroughADeclaredNameSeesEveryChangeOfTheTable)
+{
+    static constexpr EventName<> OnTick{"OnTick"};
+    Listener a = Make("a"), b = Make("b");
+    // Enough other names that some share the tick's line of the cache.
+    std::vector<std::string> others;
+    for (int i = 0; i < 200; ++i) {
+        others.push_back(fmt::format("OnOther{}", i));
+        EventHandler::Subscribe(others.back(), PingOf(b));
+    }
+    const auto raise = [&] {
+        EventHandler::Execute(OnTick);
+        return Take();
+    };
+
+    EXPECT_THAT(raise(), IsEmpty());
+    EventHandler::Subscribe(OnTick, PingOf(a));
+    EXPECT_THAT(raise(), ElementsAre("a"));
+    for (const std::string& other : others) {
+        EventHandler::Execute(EventName<>{other});
+    }
+    EXPECT_EQ(Take().size(), others.size()) << "each other name reaches its own list";
+    EXPECT_THAT(raise(), ElementsAre("a"));
+
+    EventHandler::Unsubscribe(OnTick, PingOf(a)); // the list goes
+    EXPECT_THAT(raise(), IsEmpty());
+    EventHandler::Subscribe(OnTick, PingOf(b)); // a new list
+    EXPECT_THAT(raise(), ElementsAre("b"));
+
+    // A handler that removes the list it is called from, then subscribes to a new one.
+    b.Once = [&] {
+        EventHandler::Unsubscribe(OnTick, PingOf(b));
+        EventHandler::Subscribe(OnTick, PingOf(a));
+    };
+    EXPECT_THAT(raise(), ElementsAre("b"));
+    EXPECT_THAT(raise(), ElementsAre("a"));
+
+    EventHandler::Clear();
+    EXPECT_THAT(raise(), IsEmpty());
+}
+
 TEST_F(EventHandlerTest, ARaiseAllocatesNothing)
 {
     std::array<LookListener, 8> listeners;
