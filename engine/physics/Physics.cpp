@@ -299,15 +299,19 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         return;
     }
     LayerSettings& settings = Settings();
+    std::uint32_t& collides1 = settings.Collides[static_cast<std::size_t>(layer1)];
+    std::uint32_t& collides2 = settings.Collides[static_cast<std::size_t>(layer2)];
     const std::uint32_t bit1 = 1u << layer1;
     const std::uint32_t bit2 = 1u << layer2;
-    if (ignore) {
-        settings.Collides[static_cast<std::size_t>(layer1)] &= ~bit2;
-        settings.Collides[static_cast<std::size_t>(layer2)] &= ~bit1;
-    } else {
-        settings.Collides[static_cast<std::size_t>(layer1)] |= bit2;
-        settings.Collides[static_cast<std::size_t>(layer2)] |= bit1;
+    const std::uint32_t new1 = ignore ? collides1 & ~bit2 : collides1 | bit2;
+    const std::uint32_t new2 = ignore ? collides2 & ~bit1 : collides2 | bit1;
+    // A new revision makes the world re-filter every body, so restating a rule that already holds
+    // (every character skin does, at each spawn) must not count as a change.
+    if (new1 == collides1 && new2 == collides2) {
+        return;
     }
+    collides1 = new1;
+    collides2 = new2;
     ++settings.Revision;
 }
 

@@ -56,6 +56,23 @@ TEST_F(PhysicsSimulationTest, RuntimeStepsTheWorldWithItsFixedStep)
     EXPECT_NEAR(ball->Position().y, 100.0f - Drop(50), 1e-3f);
 }
 
+// Every body is re-filtered when the revision moves, so only a real change of the rules moves it.
+TEST_F(PhysicsSimulationTest, OnlyAChangedRuleMovesTheLayerRevision)
+{
+    struct Case {
+        bool Ignore;
+        bool Changes;
+    };
+    Physics::IgnoreLayerCollision(8, 9, false);
+    for (const Case& step : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(step.Ignore ? "ignore" : "collide");
+        const std::uint32_t before = Physics::LayerCollisionRevision();
+        Physics::IgnoreLayerCollision(9, 8, step.Ignore);
+        EXPECT_EQ(Physics::LayerCollisionRevision() != before, step.Changes);
+        EXPECT_EQ(Physics::GetIgnoreLayerCollision(8, 9), step.Ignore);
+    }
+}
+
 TEST_F(PhysicsSimulationTest, LayerMatrixDecidesWhetherBodiesMeet)
 {
     for (const bool ignore : {false, true}) {
