@@ -2,6 +2,7 @@
 
 #include "src/abilities/AbilityTypes.h"
 #include "src/ai/BotTypes.h"
+#include "src/camera/CameraTypes.h"
 #include "src/characters/CharacterTypes.h"
 #include "src/core/CoreTypes.h"
 #include "src/game/GameTypes.h"
@@ -32,6 +33,7 @@ void RegisterChaseTypes()
     RegisterLocomotionTypes();
     RegisterAbilityTypes();
     RegisterBotTypes();
+    RegisterCameraTypes();
     RegisterUITypes();
 }
 

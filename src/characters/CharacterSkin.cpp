@@ -1,5 +1,6 @@
 #include "src/characters/CharacterSkin.h"
 
+#include "src/camera/ThirdPersonObject.h"
 #include "src/core/EventHandler.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
@@ -17,6 +18,15 @@ using EventAction = engine::Callback<void(std::string_view)>;
 void CharacterSkin::Attach(chase::CharacterLocomotion* characterLocomotion)
 {
     m_CharacterLocomotion = characterLocomotion;
+    if (IsActiveAndEnabled()) {
+        FollowWearer();
+    }
+}
+
+void CharacterSkin::FollowWearer()
+{
+    const chase::CharacterLocomotion* wearer = m_CharacterLocomotion.Get();
+    ThirdPersonObject::FollowCharacterAll(GetSceneObject(), wearer != nullptr ? &wearer->GetSceneObject() : nullptr);
 }
 
 chase::CharacterLocomotion* CharacterSkin::CharacterLocomotion() const { return m_CharacterLocomotion.Get(); }
@@ -30,6 +40,7 @@ void CharacterSkin::ExecuteEvent(std::string_view eventName)
 
 void CharacterSkin::OnEnable()
 {
+    FollowWearer();
     // The body may be built after this component was first enabled (a sibling builds it when
     // created), so the controller is looked for until found.
     if (m_Controller) {
@@ -39,6 +50,15 @@ void CharacterSkin::OnEnable()
     if (controller != nullptr) {
         m_Controller = controller;
         controller->EventRaised.AddListener(EventAction::Bind<&CharacterSkin::ExecuteEvent>(this));
+    }
+}
+
+void CharacterSkin::OnDisable()
+{
+    // A skin put away (in the pool, or with its character) stops hearing the perspective, and
+    // shows its meshes for whoever wears it next. A skin being destroyed takes its meshes along.
+    if (!GetSceneObject().IsDestroying()) {
+        ThirdPersonObject::FollowCharacterAll(GetSceneObject(), nullptr);
     }
 }
 

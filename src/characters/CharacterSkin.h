@@ -31,9 +31,13 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    // The body meshes hidden in first person listen to the wearer (none: to nobody), shown.
+    void FollowWearer();
+
     engine::WeakHandle<chase::CharacterLocomotion> m_CharacterLocomotion;
     engine::WeakHandle<engine::AnimationController> m_Controller;
 };

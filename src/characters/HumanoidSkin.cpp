@@ -1,5 +1,6 @@
 #include "src/characters/HumanoidSkin.h"
 
+#include "src/camera/ThirdPersonObject.h"
 #include "src/game/LayerManager.h"
 
 #include "engine/animation/BodyPart.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace chase {
 
@@ -168,6 +170,7 @@ void HumanoidSkin::Describe(engine::FieldList<HumanoidSkin>& fields)
     fields.Add("m_TorsoColor", &HumanoidSkin::m_TorsoColor);
     fields.Add("m_LegColor", &HumanoidSkin::m_LegColor);
     fields.Add("m_FootColor", &HumanoidSkin::m_FootColor);
+    fields.Add("m_HideInFirstPerson", &HumanoidSkin::m_HideInFirstPerson);
 }
 
 engine::HumanoidSkinSettings HumanoidSkin::Settings() const
@@ -209,8 +212,14 @@ void HumanoidSkin::OnCreate()
 
 void HumanoidSkin::OnBoneBuilt(engine::SceneObject& bone, engine::HumanBone role, const engine::BodyPart& part)
 {
-    if (engine::MeshRenderer* renderer = bone.AddComponent<engine::MeshRenderer>()) {
+    // The mesh hangs from the bone on an object of its own, so that hiding it in first person
+    // leaves the bone, its ragdoll part and the bones below it alone.
+    engine::SceneObject* mesh = engine::SceneObject::Create(bone.Name() + MeshSuffix, &bone.GetTransform());
+    if (engine::MeshRenderer* renderer = mesh->AddComponent<engine::MeshRenderer>()) {
         DrawPart(*renderer, part);
+    }
+    if (m_HideInFirstPerson) {
+        mesh->AddComponent<ThirdPersonObject>();
     }
     AddRagdollPart(bone, role, part);
 }

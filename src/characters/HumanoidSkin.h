@@ -15,8 +15,9 @@ namespace chase {
 
 // The body of a procedural skin: when created, it builds a humanoid skeleton under its own scene
 // object (a child "Body" with the animation controller, then the bones, each with its BodyPart
-// and a MeshRenderer drawing it), sized and coloured by the fields below. Skins differ only in
-// these values. A pooled skin is built once, when the pool makes it.
+// and a child "<bone>Mesh" whose MeshRenderer draws it), sized and coloured by the fields below.
+// The meshes hide while their character is seen in first person (ThirdPersonObject). Skins
+// differ only in these values. A pooled skin is built once, when the pool makes it.
 //
 // On a skin template's root, before the CharacterSkin.
 class HumanoidSkin : public engine::Component {
@@ -25,6 +26,8 @@ public:
 
     // The name of the object that carries the controller, under this component's object.
     static constexpr const char* BodyName = "Body";
+    // Appended to a bone's name for the object that carries its mesh.
+    static constexpr const char* MeshSuffix = "Mesh";
 
     // Proportions (m) and colours of the body, as configured.
     engine::HumanoidSkinSettings Settings() const;
@@ -75,6 +78,8 @@ private:
     engine::Color m_TorsoColor = Defaults.TorsoColor;
     engine::Color m_LegColor = Defaults.LegColor;
     engine::Color m_FootColor = Defaults.FootColor;
+    // The meshes hide while the wearer is seen in first person.
+    bool m_HideInFirstPerson = true;
 
     engine::WeakHandle<engine::SceneObject> m_Body;
 };

@@ -1,7 +1,14 @@
 #include "src/characters/PlayerCharacter.h"
 
+#include "src/camera/CameraController.h"
+#include "src/camera/FirstPerson.h"
+#include "src/camera/SaveManager.h"
+#include "src/camera/ThirdPerson.h"
+#include "src/camera/ThirdPersonHunter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterEvents.h"
+#include "src/game/GameComponents.h"
+#include "src/game/GameManager.h"
 #include "src/network/INetworkCharacter.h"
 
 #include "engine/core/StartupHooks.h"
@@ -55,15 +62,43 @@ void PlayerCharacter::OnRevive()
     }
 }
 
-// The camera controller joins at the three steps below: AttachCharacter(CharacterLocomotion),
-// SetViewType(FirstPerson when SaveManager.IsFirstPerson, else ThirdPersonHunter for an enemy,
-// else ThirdPerson), and AttachCharacter(null) on despawn while GameManager.Instance exists.
-// Until the scene has a camera controller there is nothing for them to do.
+CameraController* PlayerCharacter::SceneCameraController()
+{
+    GameComponents* components = GameComponents::Instance();
+    return components != nullptr ? components->GetCameraController() : nullptr;
+}
 
-void PlayerCharacter::SetupCamera() {}
+void PlayerCharacter::SetupCamera()
+{
+    if (CameraController* controller = SceneCameraController()) {
+        controller->AttachCharacter(CharacterLocomotion);
+    }
+}
 
-void PlayerCharacter::SelectViewType(bool /*isEnemy*/) {}
+void PlayerCharacter::SelectViewType(bool isEnemy)
+{
+    CameraController* controller = SceneCameraController();
+    if (controller == nullptr) {
+        return;
+    }
+    if (SaveManager::IsFirstPerson()) {
+        controller->SetViewType<Controller::Camera::FirstPerson>();
+    } else if (isEnemy) {
+        controller->SetViewType<Controller::Camera::ThirdPersonHunter>();
+    } else {
+        controller->SetViewType<Controller::Camera::ThirdPerson>();
+    }
+}
 
-void PlayerCharacter::DetachCamera() {}
+void PlayerCharacter::DetachCamera()
+{
+    // While the game shuts down the manager (and the scene's camera) may be gone already.
+    if (GameManager::Instance() == nullptr) {
+        return;
+    }
+    if (CameraController* controller = SceneCameraController()) {
+        controller->AttachCharacter(nullptr);
+    }
+}
 
 } // namespace chase

@@ -4,10 +4,12 @@
 
 namespace chase {
 
+class CameraController;
+
 // The local player's character: the static Local reference and the camera.
 //
-// The camera steps (attach, detach, choose the view type) are the camera controller's, which
-// the scene's GameComponents holds; they are marked below where they join.
+// The camera is the scene's CameraController (held by GameComponents): attached on spawn, given
+// its view type on spawn, revive and side change, and let go on despawn.
 class PlayerCharacter : public BaseCharacter {
 public:
     // The local player's character; set by Initialize, never cleared here.
@@ -35,6 +37,8 @@ private:
     void SelectViewType(bool isEnemy);
     // The camera lets go of the character, while the game manager still exists.
     void DetachCamera();
+    // The scene's camera controller; null when the scene has none.
+    static CameraController* SceneCameraController();
 
     static inline engine::WeakHandle<PlayerCharacter> s_Local;
 };

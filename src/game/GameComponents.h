@@ -22,12 +22,13 @@ public:
 
     // The map every match is played on.
     Map* DebugMap() const { return m_DebugMap.Get(); }
-    CameraController* GetCameraController() const { return m_CameraController; }
+    // The scene camera's controller; null when the scene has none.
+    CameraController* GetCameraController() const;
     CharacterManager* GetCharacterManager() const { return m_CharacterManager.Get(); }
 
 private:
     engine::WeakHandle<Map> m_DebugMap;
-    CameraController* m_CameraController = nullptr;
+    engine::WeakHandle<CameraController> m_CameraController;
     engine::WeakHandle<CharacterManager> m_CharacterManager;
 };
 

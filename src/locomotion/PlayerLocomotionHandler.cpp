@@ -2,6 +2,8 @@
 
 #include "src/abilities/Ability.h"
 #include "src/abilities/CharacterAbilities.h"
+#include "src/camera/CameraController.h"
+#include "src/game/GameComponents.h"
 #include "src/locomotion/CharacterLocomotion.h"
 #include "src/locomotion/MovementType.h"
 #include "src/locomotion/PlayerInput.h"
@@ -35,6 +37,8 @@ void PlayerLocomotionHandler::OnUpdate()
     if (input == nullptr) {
         SetHorizontal(0.0f);
         SetForward(0.0f);
+        // The camera still follows the body (the ragdoll view orbits the falling one), unturned.
+        TurnCamera(0.0f, 0.0f);
         return;
     }
     // 3. Sticks and look input, raw.
@@ -49,8 +53,17 @@ void PlayerLocomotionHandler::OnUpdate()
     }
     // 5. Pitch gathers the vertical look input.
     SetPitch(Pitch() + input->GetAxisRawInternal("Mouse Y"));
-    // 6. The scene's camera controller is turned here with Move(cameraHorizontal, -cameraVertical,
-    //    no look delta) once the game scene has one.
+    // 6. The scene's camera turns with the look input.
+    TurnCamera(cameraHorizontal, cameraVertical);
+}
+
+void PlayerLocomotionHandler::TurnCamera(float cameraHorizontal, float cameraVertical)
+{
+    // Positive pitch looks down, while "Mouse Y" is positive up.
+    GameComponents* components = GameComponents::Existing();
+    if (CameraController* camera = components != nullptr ? components->GetCameraController() : nullptr) {
+        camera->Move(cameraHorizontal, -cameraVertical, engine::Vector2::Zero());
+    }
 }
 
 void PlayerLocomotionHandler::UpdateAbilityInput(std::span<const std::unique_ptr<Ability>> abilities,

@@ -27,6 +27,9 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Turns the scene's camera by the look input (degrees) and places it.
+    void TurnCamera(float cameraHorizontal, float cameraVertical);
+
     PlayerInput* m_PlayerInput = nullptr;
 };
 
