@@ -65,6 +65,12 @@ void CameraController::AttachCharacter(CharacterLocomotion* character)
     m_CharacterLocomotion = character;
     if (character == nullptr) {
         ResetViewType();
+        // The views stop listening to the character let go, which is about to be destroyed.
+        for (const std::unique_ptr<ViewType>& viewType : m_ViewTypes) {
+            if (viewType != nullptr) {
+                viewType->AttachCharacter(nullptr);
+            }
+        }
         return;
     }
     for (const std::unique_ptr<ViewType>& viewType : m_ViewTypes) {

@@ -40,7 +40,7 @@ void CameraSwitchButton::OnDestroy()
 
 void CameraSwitchButton::OnClickSwitch()
 {
-    GameComponents* components = GameComponents::Instance();
+    GameComponents* components = GameComponents::Existing();
     SwitchPerspective(components != nullptr ? components->GetCameraController() : nullptr);
 }
 

@@ -27,6 +27,12 @@ engine::Transform* FirstPerson::GetCharacterAnchor()
     return BoneOrVisual(engine::HumanBone::Head);
 }
 
+void FirstPerson::AttachCharacter(CharacterLocomotion* characterLocomotion)
+{
+    ViewType::AttachCharacter(characterLocomotion);
+    TakeOriginalAnchorPosition();
+}
+
 void FirstPerson::OnCharacterSkinChanged(CharacterSkin* skin)
 {
     ViewType::OnCharacterSkinChanged(skin);
@@ -35,6 +41,13 @@ void FirstPerson::OnCharacterSkinChanged(CharacterSkin* skin)
         anchor = &skin->GetTransform();
     }
     SetCharacterAnchor(anchor);
+    TakeOriginalAnchorPosition();
+}
+
+void FirstPerson::TakeOriginalAnchorPosition()
+{
+    // Fixed where the head is now, not where the animation carries it later.
+    const engine::Transform* anchor = CharacterAnchor();
     const CharacterLocomotion* locomotion = AttachedLocomotion();
     if (anchor != nullptr && locomotion != nullptr) {
         m_OriginalAnchorPosition = locomotion->GetTransform().InverseTransformPoint(anchor->Position());

@@ -13,6 +13,8 @@ class FirstPerson : public ViewType {
 public:
     static void Describe(engine::FieldList<FirstPerson>& fields);
 
+    // The base's steps; a character that wears its skin already has its eye point taken now.
+    void AttachCharacter(CharacterLocomotion* characterLocomotion) override;
     // The head bone of a humanoid skin; the visual root when the character has no animator yet.
     engine::Transform* GetCharacterAnchor() override;
     // Takes the new skin's head (or the skin itself) and remembers where it is in the
@@ -27,6 +29,9 @@ public:
     static float SmoothStep(float x);
 
 private:
+    // m_OriginalAnchorPosition = the anchor's world position in the frame of the motor.
+    void TakeOriginalAnchorPosition();
+
     engine::Vector3 m_LookDownOffset;
     engine::Vector3 m_OriginalAnchorPosition;
 };

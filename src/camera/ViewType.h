@@ -47,6 +47,7 @@ public:
     float Pitch() const { return m_Pitch; }
 
     // Follows a new character: stores its motor, takes its anchor and listens for its skin changes.
+    // Null lets the character go and stops listening.
     virtual void AttachCharacter(CharacterLocomotion* characterLocomotion);
     // Once, when the controller is created: stores it; AnchorOffset = m_AnchorOffset.
     virtual void Initialize(CameraController* cameraController);

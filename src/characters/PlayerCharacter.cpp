@@ -64,7 +64,7 @@ void PlayerCharacter::OnRevive()
 
 CameraController* PlayerCharacter::SceneCameraController()
 {
-    GameComponents* components = GameComponents::Instance();
+    GameComponents* components = GameComponents::Existing();
     return components != nullptr ? components->GetCameraController() : nullptr;
 }
 
@@ -93,7 +93,7 @@ void PlayerCharacter::SelectViewType(bool isEnemy)
 void PlayerCharacter::DetachCamera()
 {
     // While the game shuts down the manager (and the scene's camera) may be gone already.
-    if (GameManager::Instance() == nullptr) {
+    if (GameManager::Existing() == nullptr) {
         return;
     }
     if (CameraController* controller = SceneCameraController()) {

@@ -33,6 +33,8 @@ template <typename T>
 class Singleton : public engine::Component {
 public:
     static T* Instance();
+    // The one T if there is one (cached, or found in the loaded scenes); never makes one.
+    static T* Existing();
     static bool ApplicationIsQuitting() { return s_ApplicationIsQuitting; }
 
 protected:
@@ -85,6 +87,19 @@ T* Singleton<T>::Instance()
             s_Instance = created;
             object->SetSurvivesSceneLoads(true);
         }
+    }
+    return s_Instance.Get();
+}
+
+template <typename T>
+T* Singleton<T>::Existing()
+{
+    if (s_ApplicationIsQuitting) {
+        return nullptr;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(s_Lock);
+    if (s_Instance.Get() == nullptr && engine::Runtime::Current() != nullptr) {
+        s_Instance = engine::World::Current().template FindComponent<T>();
     }
     return s_Instance.Get();
 }

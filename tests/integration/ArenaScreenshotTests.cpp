@@ -1,5 +1,7 @@
 // The game scene as a player sees it: the arena with the match's characters, rendered with SDL's
 // offscreen driver and read back from the PNG the game writes.
+#include "src/camera/CameraController.h"
+#include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "app/chase/ChaseTypes.h"
 
@@ -103,6 +105,12 @@ TEST_F(ArenaScreenshotTest, TheArenaWithItsCharactersFromTwoPoses)
 
     engine::Camera* camera = engine::Camera::Main();
     ASSERT_NE(camera, nullptr) << "the game scene has a camera";
+    // The camera is posed by hand here, so it lets go of the player it follows.
+    chase::CameraController* controller = chase::GameComponents::Instance()->GetCameraController();
+    ASSERT_NE(controller, nullptr);
+    controller->AttachCharacter(nullptr);
+    camera->GetTransform().SetPosition({0, 24, -34});
+    camera->GetTransform().SetEulerAngles({35, 0, 0});
     ASSERT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 2, m_Directory / "overview.png"));
 
     camera->GetTransform().SetPosition({-18, 3, -18});
