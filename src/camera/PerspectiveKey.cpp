@@ -9,6 +9,13 @@
 
 namespace chase {
 
+namespace {
+
+constexpr engine::ScanCode KeyV = 25;       // the V key's usage id
+constexpr engine::GamepadButton PadNorth = 3; // Y on a standard pad
+
+} // namespace
+
 void PerspectiveKey::OnCreate()
 {
     m_CameraController = GetComponent<CameraController>();
@@ -17,8 +24,7 @@ void PerspectiveKey::OnCreate()
                            GetSceneObject().Name());
     }
     if (!engine::Input::HasButton(ButtonName)) {
-        engine::Input::AddButton(ButtonName, {engine::InputBinding::Key(SDL_SCANCODE_V),
-                                              engine::InputBinding::Gamepad(SDL_CONTROLLER_BUTTON_Y)});
+        engine::Input::AddButton(ButtonName, {engine::InputBinding::Key(KeyV), engine::InputBinding::Gamepad(PadNorth)});
     }
 }
 

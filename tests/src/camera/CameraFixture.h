@@ -7,7 +7,7 @@
 #include "src/characters/PlayerCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/CharacterEvents.h"
-#include "src/game/GameTypes.h"
+#include "app/chase/ChaseTypes.h"
 #include "src/locomotion/CharacterLocomotion.h"
 
 #include "engine/assets/Assets.h"
@@ -35,7 +35,7 @@ class CameraTest : public RuntimeTest {
 protected:
     CameraTest()
     {
-        RegisterGameTypes();
+        RegisterChaseTypes();
         engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/camera");
     }
     ~CameraTest() override { engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets"); }
