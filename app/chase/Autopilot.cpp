@@ -106,6 +106,7 @@ void Autopilot::OnUpdate()
         direction = Vector3(m_Goal.x - position.x, 0.0f, m_Goal.z - position.z);
     }
     SetStick(*player, direction);
+    SetLook(*player, direction);
     // Running all the way, as a player in a hurry would; a jump is one press.
     engine::Input::SetScriptedButton("Run", direction.SqrMagnitude() > 1e-6f);
     const bool press = jump && !m_JumpHeld;
@@ -234,6 +235,32 @@ void Autopilot::SetStick(const BaseCharacter& player, const Vector3& direction)
     m_SticksSet = true;
 }
 
+void Autopilot::SetLook(const BaseCharacter& player, const Vector3& direction)
+{
+    const CharacterLocomotion* motor = player.CharacterLocomotion;
+    const ILookSource* look = motor != nullptr ? motor->LookSource() : nullptr;
+    if (look == nullptr) {
+        return;
+    }
+    const Vector3 angles = look->SceneObject().GetTransform().Rotation().EulerAngles();
+    // The camera follows the run from behind, turning at most MaxLookTurn a frame; standing, it
+    // pans slowly. Its pitch sways between looking a little up and well down, so that over a
+    // match the view sweeps the walls, the floor and the sky as a player's would.
+    float turn = LookPan;
+    if (direction.SqrMagnitude() > 1e-6f) {
+        const float runYaw = std::atan2(direction.x, direction.z) * engine::Mathf::Rad2Deg;
+        turn = engine::Mathf::Clamp(engine::Mathf::DeltaAngle(angles.y, runYaw) * LookFollow, -MaxLookTurn,
+                                    MaxLookTurn);
+    }
+    const float pitch = engine::Mathf::DeltaAngle(0.0f, angles.x);
+    const float swayPitch = 20.0f + 35.0f * std::sin(engine::Time::GameTime() * 0.7f);
+    // The handler turns the pitch by minus "Mouse Y" (positive looks down).
+    const float lookUp = -engine::Mathf::Clamp((swayPitch - pitch) * LookFollow, -MaxLookTurn, MaxLookTurn);
+    engine::Input::SetScriptedAxis("Mouse X", turn);
+    engine::Input::SetScriptedAxis("Mouse Y", lookUp);
+    m_LookSet = true;
+}
+
 void Autopilot::Release()
 {
     m_HasGoal = false;
@@ -246,6 +273,11 @@ void Autopilot::Release()
         engine::Input::SetScriptedButton("Run", false);
         m_SticksSet = false;
         m_JumpHeld = false;
+    }
+    if (m_LookSet) {
+        engine::Input::SetScriptedAxis("Mouse X", 0.0f);
+        engine::Input::SetScriptedAxis("Mouse Y", 0.0f);
+        m_LookSet = false;
     }
 }
 

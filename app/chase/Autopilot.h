@@ -11,7 +11,7 @@ class BaseCharacter;
 class GameMatch;
 
 // Plays the local player in headless runs the way a person would: through the named inputs
-// ("Horizontal", "Vertical", "Run", "Jump") of the engine's scripted input device, never by moving
+// ("Horizontal", "Vertical", "Mouse X", "Mouse Y", "Run", "Jump") of the engine's scripted input device, never by moving
 // the character; it runs whenever it walks. While the match is active and the player lives:
 //   - as a survivor it keeps away from the hunters: it walks to one of the map's waypoints and
 //     spawn points at least 3 m off, the one with the best lead over the hunter that could get
@@ -29,6 +29,11 @@ public:
     // Seconds between two path plans, and between two choices of where to flee.
     static constexpr float ReplanInterval = 0.25f;
     static constexpr float FleeInterval = 1.0f;
+    // Camera turns (degrees a frame): the share of the way to the run's heading taken each frame,
+    // the most a frame turns, and the pan while standing.
+    static constexpr float LookFollow = 0.08f;
+    static constexpr float MaxLookTurn = 6.0f;
+    static constexpr float LookPan = 0.5f;
 
     std::string_view TypeName() const override { return "Autopilot"; }
 
@@ -49,6 +54,8 @@ private:
     // jump when the next stretch is a jump-across link that starts here.
     engine::Vector3 Steer(const engine::Vector3& position, bool& jump);
     void SetStick(const BaseCharacter& player, const engine::Vector3& direction);
+    // Turns the camera through "Mouse X" and "Mouse Y": behind the run, its pitch swaying.
+    void SetLook(const BaseCharacter& player, const engine::Vector3& direction);
     void Release();
 
     engine::Vector3 m_Goal;
@@ -61,6 +68,7 @@ private:
     // The jump button was pressed last frame: released now, so each press is one edge.
     bool m_JumpHeld = false;
     bool m_SticksSet = false;
+    bool m_LookSet = false;
 };
 
 } // namespace chase

@@ -2,17 +2,22 @@
 
 #include "app/chase/Autopilot.h"
 #include "src/ai/FindTarget.h"
+#include "src/camera/CameraController.h"
+#include "src/camera/ViewType.h"
 #include "src/characters/BaseCharacter.h"
+#include "src/characters/Health.h"
 #include "src/characters/PlayerCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/DefaultMode.h"
 #include "src/game/Events.h"
+#include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
 #include "src/network/NetworkActor.h"
 #include "src/network/NetworkManager.h"
 #include "src/ui/UIFinishWindow.h"
 
+#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -30,6 +35,13 @@ namespace {
 using engine::Callback;
 
 nlohmann::json ToJson(const engine::Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+// Rounded to the tenth of a millimetre: samples compare across builds whose last float bits differ.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 10000.0) / 10000.0; }
+nlohmann::json ToRoundedJson(const engine::Vector3& v)
+{
+    return nlohmann::json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
+}
 
 // Seconds rounded to the millisecond, so that summaries read 63.0 rather than 62.99999.
 double Seconds(double value) { return std::round(value * 1000.0) / 1000.0; }
@@ -166,6 +178,37 @@ void HeadlessDirector::PressWindowButton(bool revive)
             mode->RevivePlayer();
         }
     }
+}
+
+void HeadlessDirector::OnLateUpdate()
+{
+    if (m_Trace != nullptr && !m_Actors.empty() && engine::Time::FrameCount() % SampleInterval == 0) {
+        TraceSample();
+    }
+}
+
+void HeadlessDirector::TraceSample()
+{
+    nlohmann::json characters = nlohmann::json::array();
+    for (std::size_t i = 0; i < m_Actors.size(); ++i) {
+        const BaseCharacter* character = m_Actors[i].Get();
+        if (character == nullptr) {
+            continue;
+        }
+        characters.push_back({{"index", static_cast<int>(i)},
+                              {"position", ToRoundedJson(character->GetTransform().Position())},
+                              {"alive", character->Health == nullptr || character->Health->IsAlive()}});
+    }
+    nlohmann::json camera;
+    const GameComponents* components = GameComponents::Existing();
+    if (const CameraController* controller = components != nullptr ? components->GetCameraController() : nullptr) {
+        const ViewType* view = controller->GetViewType();
+        camera = {{"position", ToRoundedJson(controller->GetTransform().Position())},
+                  {"forward", ToRoundedJson(controller->GetTransform().Forward())},
+                  {"view", view != nullptr ? nlohmann::json(engine::TypeRegistry::DisplayName(typeid(*view)))
+                                           : nlohmann::json()}};
+    }
+    Trace({{"event", "sample"}, {"characters", std::move(characters)}, {"camera", std::move(camera)}});
 }
 
 nlohmann::json HeadlessDirector::Trace(nlohmann::json line)

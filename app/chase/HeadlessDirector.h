@@ -57,16 +57,22 @@ public:
 protected:
     void OnCreate() override;
     void OnUpdate() override;
+    // After every update of the frame, when the camera has been placed: the sample line.
+    void OnLateUpdate() override;
     void OnDestroy() override;
 
 private:
     enum class Pending { None, StartGame, Revive, Close };
+    static constexpr std::int64_t SampleInterval = 30; // frames
 
     // Whether trace lines are written: without a trace file only deaths are formatted (the
     // summary lists them).
     bool Tracing() const { return m_Trace != nullptr; }
     // Adds the frame and the game time, and writes the line to the trace file.
     nlohmann::json Trace(nlohmann::json line);
+    // Every SampleInterval frames of a game, while tracing: each character's index, position and
+    // alive flag, and the camera's position, forward direction and view type.
+    void TraceSample();
     // The index in the actor list of this match's character; -1 for none.
     int ActorIndex(const BaseCharacter* character) const;
     void FinishMatch();

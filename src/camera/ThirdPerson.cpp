@@ -5,6 +5,8 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Physics.h"
 
+#include <array>
+
 namespace chase::Controller::Camera {
 
 void ThirdPerson::Describe(engine::FieldList<ThirdPerson>& fields)
@@ -37,12 +39,22 @@ engine::Vector3 ThirdPerson::PlaceAround(const engine::Vector3& anchor, const en
         return desired;
     }
     const engine::Vector3 direction = v / length;
-    // 4.-5. The first wall on the way holds the camera a radius off its surface.
+    // 4.-5. The first wall on the way holds the camera a radius off its surface. The sweep starts
+    // at the anchor itself: started a radius further on, next to a wall it would begin inside the
+    // wall, and a sweep never reports what it starts in.
     const float r = collisionRadius;
     engine::RaycastHit hit;
-    if (engine::Physics::SphereCast(anchor + direction * r, r, direction, hit, length, collisionLayerMask,
+    if (engine::Physics::SphereCast(anchor, r, direction, hit, length, collisionLayerMask,
                                     engine::QueryTriggerInteraction::Ignore)) {
         return hit.Point + hit.Normal * r;
+    }
+    // The anchor itself within a radius of a wall: the sweep cannot see that wall, a ray can.
+    std::array<engine::Collider*, 1> touching{};
+    if (engine::Physics::OverlapSphere(anchor, r, touching, collisionLayerMask,
+                                       engine::QueryTriggerInteraction::Ignore) > 0 &&
+        engine::Physics::Raycast(anchor, direction, hit, length + r, collisionLayerMask,
+                                 engine::QueryTriggerInteraction::Ignore)) {
+        return anchor + direction * engine::Mathf::Max(0.0f, hit.Distance - r);
     }
     return desired;
 }

@@ -17,7 +17,8 @@ public:
     // The orbit placement of the third-person views: `lookOffset` from `anchor` along the camera's
     // axes, or, when a sphere of `collisionRadius` swept from the anchor towards there touches
     // something on `collisionLayerMask` first, the touched point pushed out by the radius along
-    // the surface normal.
+    // the surface normal. (Two queries at most; a third, a ray, only when the anchor itself is
+    // within a radius of a wall.)
     static engine::Vector3 PlaceAround(const engine::Vector3& anchor, const engine::Transform& camera,
                                        const engine::Vector3& lookOffset, float collisionRadius,
                                        std::uint32_t collisionLayerMask);
