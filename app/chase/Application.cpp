@@ -153,7 +153,7 @@ int RunWindowed(const LaunchOptions& options)
     if (engine::SceneManager::LoadScene(MenuScene)) {
         engine::SceneObject* debugCamera = engine::SceneObject::Create("[Debug] Camera switch");
         debugCamera->SetSurvivesSceneLoads(true);
-        debugCamera->AddComponent<DebugCameraSwitch>();
+        debugCamera->AddComponent<DebugCameraSwitch>()->SetOn(options.DebugCamera);
 
         if (options.PlayAsEnemy) {
             if (GameManager* manager = GameManager::Instance()) {

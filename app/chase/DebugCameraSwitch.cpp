@@ -1,44 +1,58 @@
 #include "app/chase/DebugCameraSwitch.h"
 
-#include "src/core/EventHandler.h"
-#include "src/game/Events.h"
+#include "src/game/GameManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeCamera.h"
 
 namespace chase {
 
-namespace {
-
-using engine::Callback;
-
-void SetCameraFlight(bool onlyWhileLooking)
+void DebugCameraSwitch::SetOn(bool on)
 {
-    if (engine::Camera* camera = engine::Camera::Main()) {
-        if (auto* freeCamera = camera->GetSceneObject().GetComponent<engine::FreeCamera>()) {
-            freeCamera->SetFlyOnlyWhileLooking(onlyWhileLooking);
+    if (on == IsOn()) {
+        return;
+    }
+    if (!on) {
+        engine::SceneObject::Destroy(m_DebugCamera.Get());
+        m_DebugCamera.Reset();
+        if (engine::Camera* game = m_GameCamera.Get()) {
+            game->SetEnabled(true);
         }
+        m_GameCamera.Reset();
+        return;
+    }
+    engine::Camera* game = engine::Camera::Main();
+    engine::SceneObject* debug = engine::SceneObject::Create("[Debug] Free camera", nullptr, false);
+    debug->SetSurvivesSceneLoads(true);
+    if (game != nullptr) {
+        debug->GetTransform().SetPositionAndRotation(game->GetTransform().Position(), game->GetTransform().Rotation());
+        game->SetEnabled(false);
+    }
+    auto* camera = debug->AddComponent<engine::Camera>();
+    if (game != nullptr) {
+        camera->SetFieldOfView(game->FieldOfView());
+        camera->SetBackgroundColor(game->BackgroundColor());
+    }
+    debug->AddComponent<engine::FreeCamera>();
+    debug->SetActive(true);
+    m_DebugCamera = debug;
+    m_GameCamera = game;
+}
+
+void DebugCameraSwitch::OnUpdate()
+{
+    if (engine::Input::GetKeyDown(ToggleKey)) {
+        SetOn(!IsOn());
+    }
+    if (engine::SceneObject* debug = m_DebugCamera.Get()) {
+        const GameManager* manager = GameManager::Existing();
+        debug->GetComponent<engine::FreeCamera>()->SetFlyOnlyWhileLooking(manager != nullptr &&
+                                                                         manager->CurrentMatch() != nullptr);
     }
 }
 
-} // namespace
-
-void DebugCameraSwitch::OnCreate()
-{
-    EventHandler::Subscribe(Events::OnMatchWillStart, Callback<void()>::Bind<&DebugCameraSwitch::OnMatchWillStart>(this));
-    EventHandler::Subscribe(Events::OnMatchEnded, Callback<void()>::Bind<&DebugCameraSwitch::OnMatchEnded>(this));
-}
-
-void DebugCameraSwitch::OnDestroy()
-{
-    EventHandler::Unsubscribe(Events::OnMatchWillStart,
-                              Callback<void()>::Bind<&DebugCameraSwitch::OnMatchWillStart>(this));
-    EventHandler::Unsubscribe(Events::OnMatchEnded, Callback<void()>::Bind<&DebugCameraSwitch::OnMatchEnded>(this));
-}
-
-void DebugCameraSwitch::OnMatchWillStart() { SetCameraFlight(true); }
-
-void DebugCameraSwitch::OnMatchEnded() { SetCameraFlight(false); }
+void DebugCameraSwitch::OnDestroy() { SetOn(false); }
 
 } // namespace chase

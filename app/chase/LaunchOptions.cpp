@@ -34,6 +34,8 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_flag("--autopilot", options.Autopilot,
                  "Headless matches: steer the local player along the navigation mesh (flee as a survivor, chase as an enemy)");
     app.add_flag("--touch", options.Touch, "Show the on-screen touch controls; the mouse works them too");
+    app.add_flag("--debug-camera", options.DebugCamera,
+                 "Windowed: look through the debug free camera (F9 switches it on and off)");
     std::string screenshot;
     CLI::Option* screenshotOption =
         app.add_option("--screenshot", screenshot, "Render --frames frames (default 60), write the last as PNG, exit");

@@ -36,6 +36,8 @@ struct LaunchOptions {
     bool Touch = false;
     // Render Frames frames (default 60) in a window, write the last as PNG here, then exit.
     std::optional<std::filesystem::path> ScreenshotPath;
+    // Windowed: start with the debug free camera (F9 switches it on and off in any run).
+    bool DebugCamera = false;
 };
 
 struct ParseResult {
