@@ -1,6 +1,13 @@
 // The game scene as a player sees it: the arena with the match's characters, rendered with SDL's
 // offscreen driver and read back from the PNG the game writes.
 #include "src/camera/CameraController.h"
+#include "src/camera/CameraSwitchButton.h"
+#include "src/camera/FirstPerson.h"
+#include "src/camera/ThirdPerson.h"
+#include "src/camera/ViewType.h"
+#include "src/characters/CharacterSkin.h"
+#include "src/characters/CharacterSkinHandler.h"
+#include "src/characters/PlayerCharacter.h"
 #include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "app/chase/ChaseTypes.h"
@@ -12,7 +19,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/WindowSystem.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +135,55 @@ TEST_F(ArenaScreenshotTest, TheArenaWithItsCharactersFromTwoPoses)
     EXPECT_GT(overview.Colours(), 5u) << "sky, floor, lit walls, boxes and characters: several shades";
     EXPECT_GT(corner.Colours(), 5u);
     EXPECT_GT(overview.DifferenceFrom(corner), 0.2) << "another pose shows another picture";
+}
+
+// The share of pixels that differ between two pictures of the same frame, with and without the
+// player's body: how much of the view the player's character fills.
+double PlayerShare(engine::WindowSystem& display, engine::Runtime& runtime, engine::SceneObject& skin,
+                   const std::filesystem::path& directory, const std::string& name)
+{
+    EXPECT_TRUE(display.RunFramesAndScreenshot(runtime, 1, directory / (name + ".png")));
+    skin.SetActive(false);
+    EXPECT_TRUE(display.RunFramesAndScreenshot(runtime, 1, directory / (name + "-without.png")));
+    skin.SetActive(true);
+    const Picture with(directory / (name + ".png"));
+    const Picture without(directory / (name + "-without.png"));
+    EXPECT_NE(with.Pixels, nullptr);
+    EXPECT_NE(without.Pixels, nullptr);
+    return with.Pixels != nullptr && without.Pixels != nullptr ? with.DifferenceFrom(without) : -1.0;
+}
+
+TEST_F(ArenaScreenshotTest, ThePlayerSeenFromBehindAndThroughItsOwnEyes)
+{
+    engine::SettingsStore::Open(m_Directory / "settings");
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    chase::GameManager::Instance()->StartGame(false);
+    m_Runtime.RunFrames(12); // every character spawned
+    chase::PlayerCharacter* player = chase::PlayerCharacter::Local();
+    ASSERT_NE(player, nullptr);
+    chase::CameraController* controller = chase::GameComponents::Instance()->GetCameraController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetViewType(), nullptr);
+    EXPECT_EQ(typeid(*controller->GetViewType()), typeid(chase::Controller::Camera::ThirdPerson));
+    engine::SceneObject& skin = player->SkinHandler->CurrentSkin()->GetSceneObject();
+    // Frozen, so that the two pictures of a pair differ only by the player's body.
+    engine::Time::SetTimeScale(0.0f);
+
+    const double third = PlayerShare(m_Display, m_Runtime, skin, m_Directory, "third-person");
+    EXPECT_GT(third, 0.005) << "the character is in the picture";
+    EXPECT_LT(third, 0.3) << "and leaves room for what is around it";
+
+    ASSERT_NE(chase::CameraSwitchButton::SwitchPerspective(controller), nullptr);
+    EXPECT_EQ(typeid(*controller->GetViewType()), typeid(chase::Controller::Camera::FirstPerson));
+    for (const engine::MeshRenderer* mesh : engine::MeshRenderer::Visible()) {
+        EXPECT_FALSE(mesh->GetTransform().IsChildOf(player->GetTransform())) << "drawn: " << mesh->GetSceneObject().Name();
+    }
+    const double first = PlayerShare(m_Display, m_Runtime, skin, m_Directory, "first-person");
+    EXPECT_LT(first, 0.001) << "no body part in front of the eyes";
+    const Picture view(m_Directory / "first-person.png");
+    EXPECT_GT(view.Colours(), 3u) << "the arena seen from the eyes";
+    engine::Time::SetTimeScale(1.0f);
+    engine::SettingsStore::Close();
 }
 
 } // namespace
