@@ -3,6 +3,7 @@
 // static colliders. No sample may put the camera inside a wall, a box or the floor, or below the
 // floor; no character may sink below it either.
 #include "app/chase/ChaseTypes.h"
+#include "src/camera/SaveManager.h"
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/settings/SettingsStore.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,9 @@ struct MatchRun {
     int Seed = 0;
     fs::path Trace;
     pid_t Process = -1;
+    int Matches = MatchesPerProcess;
+    // Settings store folder; empty: one of its own in the test's folder.
+    fs::path Data;
 };
 
 class CameraGeometryTest : public chase::testing::RuntimeTest {
@@ -77,9 +82,9 @@ protected:
     void Start(MatchRun& run)
     {
         const std::string seed = std::to_string(run.Seed);
-        const std::string matches = std::to_string(MatchesPerProcess);
+        const std::string matches = std::to_string(run.Matches);
         const std::string trace = run.Trace.string();
-        const std::string data = (m_Directory / ("data-" + run.Side + seed)).string();
+        const std::string data = run.Data.empty() ? (m_Directory / ("data-" + run.Side + seed)).string() : run.Data.string();
         std::vector<std::string> arguments{CHASE_BINARY, "--side",  run.Side, "--autopilot", "--matches", matches,
                                            "--seed",     seed,      "--trace", trace,        "--data-dir", data};
         std::vector<char*> argv;
@@ -119,7 +124,9 @@ TEST_F(CameraGeometryTest, NoSampleOfManyMatchesPutsTheCameraInsideTheArenaOrBel
     std::vector<MatchRun> runs;
     for (const char* side : {"survivor", "enemy"}) {
         for (int chunk = 0; chunk < MatchesPerSide / MatchesPerProcess; ++chunk) {
-            MatchRun run{side, chunk + 1, m_Directory / (std::string(side) + "-" + std::to_string(chunk + 1) + ".jsonl")};
+            MatchRun run{side, chunk + 1,
+                         m_Directory / (std::string(side) + "-" + std::to_string(chunk + 1) + ".jsonl"), -1,
+                         MatchesPerProcess, {}};
             runs.push_back(run);
         }
     }
@@ -172,6 +179,45 @@ TEST_F(CameraGeometryTest, NoSampleOfManyMatchesPutsTheCameraInsideTheArenaOrBel
     RecordProperty("play_seconds", std::to_string(playSeconds));
     std::printf("%d matches, %d samples, played in %.1f s by %zu processes at once\n", matches, samples, playSeconds,
                 parallel);
+}
+
+// The views of a trace's samples, in order, without repeats.
+std::vector<std::string> ViewsOf(const fs::path& path)
+{
+    std::vector<std::string> views;
+    std::ifstream trace(path);
+    std::string text;
+    while (std::getline(trace, text)) {
+        const nlohmann::json line = nlohmann::json::parse(text);
+        if (line["event"] == "sample" && !line["camera"]["view"].is_null()) {
+            const std::string view = line["camera"]["view"];
+            if (views.empty() || views.back() != view) {
+                views.push_back(view);
+            }
+        }
+    }
+    return views;
+}
+
+TEST_F(CameraGeometryTest, TheStoredPerspectiveIsTheNextRunsFirstView)
+{
+    const fs::path data = m_Directory / "player";
+    MatchRun first{"enemy", 5, m_Directory / "first.jsonl", -1, 1, data};
+    Start(first);
+    Finish(first);
+    EXPECT_EQ(ViewsOf(first.Trace), std::vector<std::string>{"Controller.Camera.ThirdPersonHunter"})
+        << "a first run starts in the hunter's third person";
+
+    // This process stores the choice the perspective button stores; the next run of the game reads it.
+    ASSERT_TRUE(engine::SettingsStore::Open(data));
+    chase::SaveManager::SetIsFirstPerson(true);
+    engine::SettingsStore::Close();
+    for (const char* side : {"enemy", "survivor"}) {
+        MatchRun next{side, 5, m_Directory / (std::string(side) + "-next.jsonl"), -1, 1, data};
+        Start(next);
+        Finish(next);
+        EXPECT_EQ(ViewsOf(next.Trace), std::vector<std::string>{"Controller.Camera.FirstPerson"}) << side;
+    }
 }
 
 } // namespace
