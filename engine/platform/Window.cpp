@@ -93,7 +93,8 @@ bool Window::Open(const WindowSettings& settings)
 #if defined(__ANDROID__)
     const bool opened = CreateWindowAndContext(settings, true);
 #else
-    const bool opened = CreateWindowAndContext(settings, false) || CreateWindowAndContext(settings, true);
+    const bool opened = (!settings.Gles && CreateWindowAndContext(settings, false)) ||
+                        CreateWindowAndContext(settings, true);
 #endif
     if (!opened) {
         Log::Error("Window.Open: no OpenGL 3.3 or OpenGL ES 3.0 context with the \"{}\" video driver ({})",

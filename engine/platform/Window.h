@@ -17,6 +17,9 @@ struct WindowSettings {
     bool Fullscreen = false;
     bool Resizable = true;
     bool HighDpi = true;
+    // Desktop only: ask for OpenGL ES 3.0 straight away, as phones have, instead of trying
+    // OpenGL 3.3 core first (to try the phones' path on a desktop).
+    bool Gles = false;
 };
 
 // The application window and its OpenGL context: OpenGL 3.3 core on desktop, falling back to

@@ -35,7 +35,7 @@ void MeshRenderer::SetSize(const Vector3& size)
     m_Size = size;
 }
 
-int MeshRenderer::PartMatrices(glm::mat4 (&out)[3]) const
+MeshRenderer::Placement MeshRenderer::Place() const
 {
     const Transform& transform = GetTransform();
     const glm::mat4 objectToWorld = glm::translate(glm::mat4(1.0f), ToGlm(transform.Position())) *
@@ -45,26 +45,23 @@ int MeshRenderer::PartMatrices(glm::mat4 (&out)[3]) const
     const float diameter = m_Size.x;
     switch (m_Shape) {
     case PrimitiveShape::Box:
-        out[0] = centre * glm::scale(glm::mat4(1.0f), ToGlm(m_Size));
-        return 1;
+        return {centre * glm::scale(glm::mat4(1.0f), ToGlm(m_Size)), 0.0f};
     case PrimitiveShape::Sphere:
-        out[0] = centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter));
-        return 1;
+        return {centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter)), 0.0f};
     case PrimitiveShape::Cylinder:
-        out[0] = centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter, m_Size.y, diameter));
-        return 1;
+        return {centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter, m_Size.y, diameter)), 0.0f};
     case PrimitiveShape::Capsule: {
         const float straight = std::max(0.0f, m_Size.y - diameter);
-        // A zero-height cylinder would be a degenerate matrix; a tiny one draws nothing visible.
-        out[0] = centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter, std::max(straight, 1e-4f), diameter));
-        out[1] = centre * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, straight * 0.5f, 0.0f)) *
-                 glm::scale(glm::mat4(1.0f), glm::vec3(diameter));
-        out[2] = centre * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -straight * 0.5f, 0.0f)) *
-                 glm::scale(glm::mat4(1.0f), glm::vec3(diameter));
-        return 3;
+        return {centre * glm::scale(glm::mat4(1.0f), glm::vec3(diameter)), straight * 0.5f / diameter};
     }
     }
-    return 0;
+    return {};
+}
+
+Vector3 MeshRenderer::Placement::ToWorld(const Vector3& unitPoint, float capSide) const
+{
+    const glm::vec3 moved = ToGlm(unitPoint) + glm::vec3(0.0f, capSide * CapOffset, 0.0f);
+    return FromGlm(glm::vec3(ShapeToWorld * glm::vec4(moved, 1.0f)));
 }
 
 } // namespace engine

@@ -41,11 +41,19 @@ public:
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
 
-    // Matrices taking the unit parts of the shape into world space: one for a box, sphere or
-    // cylinder (unit cube, sphere of diameter 1, cylinder of diameter and height 1), three for a
-    // capsule (the unit cylinder of its straight part, then the unit spheres of its two ends).
-    // Returns how many of out's three entries were written.
-    int PartMatrices(glm::mat4 (&out)[3]) const;
+    // How the renderer places the shape's unit mesh (see PrimitiveGeometry): a box, sphere,
+    // cylinder or capsule of diameter (or size) 1, taken into world space by ShapeToWorld. A
+    // capsule's unit mesh is a sphere cut at its equator; its ends first move apart along local y
+    // by CapOffset each (in diameters), which opens the straight part between them.
+    struct Placement {
+        glm::mat4 ShapeToWorld{1.0f};
+        float CapOffset = 0.0f;
+
+        // Where a point of the unit mesh lands (capSide: +1 for the capsule's upper end, -1 for
+        // its lower, 0 for other shapes): what the renderer's vertex stage computes.
+        Vector3 ToWorld(const Vector3& unitPoint, float capSide = 0.0f) const;
+    };
+    Placement Place() const;
 
     // Every renderer that is drawn, in the order they were enabled.
     static const std::vector<MeshRenderer*>& Visible();

@@ -3,79 +3,111 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/GlmConvert.h"
+#include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/PrimitiveGeometry.h"
 #include "engine/render/StaticMeshRenderer.h"
+#include "engine/render/VertexSlots.h"
 
-#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace engine {
 
 namespace {
 
-// Vertex attribute slots shared by every program.
-constexpr GLuint PositionSlot = 0;
-constexpr GLuint NormalSlot = 1;
-constexpr GLuint ColorSlot = 2;
+// The lit programs share one source in two variants. Surfaces with flat faces (boxes, static
+// meshes) have one normal per triangle, so their light is the same at every pixel: it is worked
+// out per vertex, and pixels only add the fog, which is most of the screen's cost saved on a
+// software rasteriser. Round shapes keep their light per pixel. Fog reads the exact distance to
+// the camera at every pixel in both, from the interpolated vector towards it.
+constexpr std::string_view LightPerVertexDefine = "#define LIGHT_PER_VERTEX 1\n";
 
-constexpr std::string_view LitVertexSource = R"(
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec4 a_Color;
-uniform mat4 u_Model;
-uniform mat3 u_NormalMatrix;
-uniform mat4 u_ViewProjection;
-out vec3 v_WorldPosition;
-out vec3 v_Normal;
-out vec4 v_Color;
-void main()
-{
-    vec4 world = u_Model * vec4(a_Position, 1.0);
-    v_WorldPosition = world.xyz;
-    v_Normal = u_NormalMatrix * a_Normal;
-    v_Color = a_Color;
-    gl_Position = u_ViewProjection * world;
-}
-)";
-
-constexpr std::string_view LitFragmentSource = R"(
-in vec3 v_WorldPosition;
-in vec3 v_Normal;
-in vec4 v_Color;
+constexpr std::string_view LitCommonSource = R"(
 uniform vec4 u_Tint;
 uniform vec3 u_LightDirection;
 uniform vec3 u_LightColor;
 uniform vec3 u_SkyAmbient;
 uniform vec3 u_GroundAmbient;
-uniform vec3 u_CameraPosition;
-uniform vec3 u_FogColor;
-uniform vec2 u_FogRange;
-out vec4 o_Color;
-void main()
+// Light of a surface of colour base with the normal given (any length) seen along toCamera.
+vec3 Light(vec3 normal, vec3 toCamera, vec3 base)
 {
-    vec3 toCamera = u_CameraPosition - v_WorldPosition;
-    vec3 normal = normalize(v_Normal);
+    normal = normalize(normal);
     // Light the side the camera sees, whatever the winding of the triangle.
     if (dot(normal, toCamera) < 0.0) {
         normal = -normal;
     }
     float diffuse = max(dot(normal, -u_LightDirection), 0.0);
     vec3 ambient = mix(u_GroundAmbient, u_SkyAmbient, 0.5 + 0.5 * normal.y);
+    return base * (ambient + u_LightColor * diffuse);
+}
+)";
+
+constexpr std::string_view LitVertexSource = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec4 a_Color;
+layout(location = 3) in float a_CapSide;
+layout(location = 4) in mat4 a_Model;
+layout(location = 8) in float a_CapOffset;
+uniform mat4 u_ViewProjection;
+uniform vec3 u_CameraPosition;
+out vec3 v_ToCamera;
+#ifdef LIGHT_PER_VERTEX
+out vec4 v_Lit;
+#else
+out vec3 v_Normal;
+out vec4 v_Color;
+#endif
+void main()
+{
+    vec3 local = a_Position + vec3(0.0, a_CapSide * a_CapOffset, 0.0);
+    vec4 world = a_Model * vec4(local, 1.0);
+    // The model's linear part is a rotation times a scale along its axes (no shear), so its
+    // inverse transpose is itself with each axis divided by that axis' squared length.
+    mat3 linear = mat3(a_Model);
+    vec3 axisLengthsSquared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]), dot(linear[2], linear[2]));
+    vec3 normal = linear * (a_Normal / max(axisLengthsSquared, vec3(1e-20)));
+    v_ToCamera = u_CameraPosition - world.xyz;
+#ifdef LIGHT_PER_VERTEX
+    vec4 base = u_Tint * a_Color;
+    v_Lit = vec4(Light(normal, v_ToCamera, base.rgb), base.a);
+#else
+    v_Normal = normal;
+    v_Color = a_Color;
+#endif
+    gl_Position = u_ViewProjection * world;
+}
+)";
+
+constexpr std::string_view LitFragmentSource = R"(
+in vec3 v_ToCamera;
+#ifdef LIGHT_PER_VERTEX
+in vec4 v_Lit;
+#else
+in vec3 v_Normal;
+in vec4 v_Color;
+#endif
+uniform vec3 u_FogColor;
+// Fog = clamp(distance * x + y, 0, 1): 0 before its start, 1 from its end.
+uniform vec2 u_Fog;
+out vec4 o_Color;
+void main()
+{
+#ifdef LIGHT_PER_VERTEX
+    vec4 lit = v_Lit;
+#else
     vec4 base = u_Tint * v_Color;
-    vec3 lit = base.rgb * (ambient + u_LightColor * diffuse);
-    float fog = 0.0;
-    if (u_FogRange.y > u_FogRange.x) {
-        fog = clamp((length(toCamera) - u_FogRange.x) / (u_FogRange.y - u_FogRange.x), 0.0, 1.0);
-    }
-    o_Color = vec4(mix(lit, u_FogColor, fog), base.a);
+    vec4 lit = vec4(Light(v_Normal, v_ToCamera, base.rgb), base.a);
+#endif
+    float fog = clamp(length(v_ToCamera) * u_Fog.x + u_Fog.y, 0.0, 1.0);
+    o_Color = vec4(mix(lit.rgb, u_FogColor, fog), lit.a);
 }
 )";
 
@@ -110,14 +142,22 @@ bool ContextIsGles()
     return version != nullptr && std::strncmp(version, "OpenGL ES", 9) == 0;
 }
 
-void SetAttribute(GLuint slot, int components, int strideFloats, int offsetFloats)
+void SetColorUniform3(int location, const Color& color) { glUniform3f(location, color.r, color.g, color.b); }
+
+// Static meshes have no array for the model slots: they read this constant during the draw.
+void SetConstantModel(const glm::mat4& model)
 {
-    glEnableVertexAttribArray(slot);
-    glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, strideFloats * static_cast<GLsizei>(sizeof(float)),
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offsetFloats) * sizeof(float)));
+    for (GLuint column = 0; column < 4; ++column) {
+        glVertexAttrib4fv(VertexSlots::Model + column, glm::value_ptr(model[static_cast<glm::length_t>(column)]));
+    }
 }
 
-void SetColorUniform3(int location, const Color& color) { glUniform3f(location, color.r, color.g, color.b); }
+// How tall (pixels) an object of 1 m looks from 1 m away through the camera, on a screen of
+// height pixels.
+float PixelsPerMetreAtOneMetre(const Camera& camera, int height)
+{
+    return static_cast<float>(height) / (2.0f * std::tan(camera.FieldOfView() * Mathf::Deg2Rad * 0.5f));
+}
 
 } // namespace
 
@@ -136,18 +176,19 @@ bool Renderer::Initialize()
     }
     m_Gles = ContextIsGles();
     if (!BuildShaders()) {
-        m_LitShader.Destroy();
+        m_SmoothLit.Program.Destroy();
+        m_FlatLit.Program.Destroy();
         m_LineShader.Destroy();
         return false;
     }
-    BuildPrimitives();
+    m_Primitives.Build();
 
     glGenVertexArrays(1, &m_LineArray);
     glGenBuffers(1, &m_LineBuffer);
     glBindVertexArray(m_LineArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_LineBuffer);
-    SetAttribute(PositionSlot, 3, LineStride, 0);
-    SetAttribute(ColorSlot, 4, LineStride, 3);
+    VertexSlots::SetAttribute(VertexSlots::Position, 3, LineStride, 0);
+    VertexSlots::SetAttribute(VertexSlots::Color, 4, LineStride, 3);
     glBindVertexArray(0);
     m_Lines.reserve(16384);
 
@@ -162,11 +203,10 @@ void Renderer::Shutdown()
     if (!m_Initialized) {
         return;
     }
-    m_LitShader.Destroy();
+    m_SmoothLit.Program.Destroy();
+    m_FlatLit.Program.Destroy();
     m_LineShader.Destroy();
-    DestroyMesh(m_Box);
-    DestroyMesh(m_Sphere);
-    DestroyMesh(m_Cylinder);
+    m_Primitives.Destroy();
     for (StaticMeshUpload& upload : m_StaticMeshes) {
         DestroyMesh(upload.Mesh);
     }
@@ -181,59 +221,31 @@ void Renderer::Shutdown()
 
 bool Renderer::BuildShaders()
 {
-    if (!m_LitShader.Build("lit", m_Gles, LitVertexSource, LitFragmentSource) ||
+    const std::string common(LitCommonSource);
+    const std::string smoothVertex = common + std::string(LitVertexSource);
+    const std::string smoothFragment = common + std::string(LitFragmentSource);
+    const std::string define(LightPerVertexDefine);
+    if (!m_SmoothLit.Program.Build("lit per pixel", m_Gles, smoothVertex, smoothFragment) ||
+        !m_FlatLit.Program.Build("lit per vertex", m_Gles, define + smoothVertex, define + smoothFragment) ||
         !m_LineShader.Build("line", m_Gles, LineVertexSource, LineFragmentSource)) {
         return false;
     }
-    m_Lit = LitUniforms{
-        .Model = m_LitShader.Uniform("u_Model"),
-        .NormalMatrix = m_LitShader.Uniform("u_NormalMatrix"),
-        .ViewProjection = m_LitShader.Uniform("u_ViewProjection"),
-        .Tint = m_LitShader.Uniform("u_Tint"),
-        .LightDirection = m_LitShader.Uniform("u_LightDirection"),
-        .LightColor = m_LitShader.Uniform("u_LightColor"),
-        .SkyAmbient = m_LitShader.Uniform("u_SkyAmbient"),
-        .GroundAmbient = m_LitShader.Uniform("u_GroundAmbient"),
-        .CameraPosition = m_LitShader.Uniform("u_CameraPosition"),
-        .FogColor = m_LitShader.Uniform("u_FogColor"),
-        .FogRange = m_LitShader.Uniform("u_FogRange"),
-    };
+    for (LitProgram* lit : {&m_SmoothLit, &m_FlatLit}) {
+        const ShaderProgram& program = lit->Program;
+        lit->Uniforms = LitUniforms{
+            .ViewProjection = program.Uniform("u_ViewProjection"),
+            .Tint = program.Uniform("u_Tint"),
+            .LightDirection = program.Uniform("u_LightDirection"),
+            .LightColor = program.Uniform("u_LightColor"),
+            .SkyAmbient = program.Uniform("u_SkyAmbient"),
+            .GroundAmbient = program.Uniform("u_GroundAmbient"),
+            .CameraPosition = program.Uniform("u_CameraPosition"),
+            .FogColor = program.Uniform("u_FogColor"),
+            .Fog = program.Uniform("u_Fog"),
+        };
+    }
     m_LineViewProjection = m_LineShader.Uniform("u_ViewProjection");
     return true;
-}
-
-void Renderer::BuildPrimitives()
-{
-    const auto upload = [](const MeshData& data) {
-        std::vector<float> vertices;
-        vertices.reserve(data.Positions.size() * 6);
-        for (std::size_t i = 0; i < data.Positions.size(); ++i) {
-            const Vector3& p = data.Positions[i];
-            const Vector3& n = data.Normals[i];
-            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-        }
-        GpuMesh mesh;
-        glGenVertexArrays(1, &mesh.VertexArray);
-        glGenBuffers(1, &mesh.VertexBuffer);
-        glGenBuffers(1, &mesh.IndexBuffer);
-        glBindVertexArray(mesh.VertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.VertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
-        SetAttribute(PositionSlot, 3, 6, 0);
-        SetAttribute(NormalSlot, 3, 6, 3);
-        // No colour array: the slot reads the constant set before drawing.
-        glDisableVertexAttribArray(ColorSlot);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.IndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.Indices.size() * sizeof(std::uint32_t)),
-                     data.Indices.data(), GL_STATIC_DRAW);
-        glBindVertexArray(0);
-        mesh.Count = static_cast<int>(data.Indices.size());
-        return mesh;
-    };
-    m_Box = upload(PrimitiveGeometry::Box());
-    m_Sphere = upload(PrimitiveGeometry::Sphere());
-    m_Cylinder = upload(PrimitiveGeometry::Cylinder());
 }
 
 void Renderer::DestroyMesh(GpuMesh& mesh)
@@ -244,15 +256,12 @@ void Renderer::DestroyMesh(GpuMesh& mesh)
     if (mesh.VertexBuffer != 0) {
         glDeleteBuffers(1, &mesh.VertexBuffer);
     }
-    if (mesh.IndexBuffer != 0) {
-        glDeleteBuffers(1, &mesh.IndexBuffer);
-    }
     mesh = GpuMesh{};
 }
 
 void Renderer::Render(const Camera* camera, int width, int height)
 {
-    m_DrawnLastFrame = 0;
+    m_Stats = RenderStats{};
     if (!m_Initialized) {
         Log::Error("Renderer.Render: not initialised");
         return;
@@ -267,9 +276,11 @@ void Renderer::Render(const Camera* camera, int width, int height)
     }
     const glm::mat4 viewProjection =
         camera->ViewProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
-    SetFrameUniforms(*camera, glm::value_ptr(viewProjection));
-    DrawPrimitives();
-    DrawStaticMeshes();
+    SetFrameUniforms(m_SmoothLit, *camera, glm::value_ptr(viewProjection));
+    SetFrameUniforms(m_FlatLit, *camera, glm::value_ptr(viewProjection));
+    m_Primitives.Gather(camera->GetTransform().Position(), PixelsPerMetreAtOneMetre(*camera, height));
+    DrawOpaque();
+    DrawTranslucent();
     DrawLines(*camera, glm::value_ptr(viewProjection));
     glBindVertexArray(0);
     glUseProgram(0);
@@ -284,85 +295,93 @@ void Renderer::BeginFrame(const Color& clearColor, int width, int height)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(clearColor.r, clearColor.g, clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Renderer::SetFrameUniforms(const Camera& camera, const float* viewProjection)
+void Renderer::SetFrameUniforms(const LitProgram& lit, const Camera& camera, const float* viewProjection)
 {
-    glUseProgram(m_LitShader.Id());
-    glUniformMatrix4fv(m_Lit.ViewProjection, 1, GL_FALSE, viewProjection);
+    const LitUniforms& uniforms = lit.Uniforms;
+    glUseProgram(lit.Program.Id());
+    glUniformMatrix4fv(uniforms.ViewProjection, 1, GL_FALSE, viewProjection);
     Vector3 light = m_Settings.LightDirection.Normalized();
     if (light == Vector3::Zero()) {
         light = Vector3::Down();
     }
-    glUniform3f(m_Lit.LightDirection, light.x, light.y, light.z);
-    SetColorUniform3(m_Lit.LightColor, m_Settings.LightColor);
-    SetColorUniform3(m_Lit.SkyAmbient, m_Settings.SkyAmbient);
-    SetColorUniform3(m_Lit.GroundAmbient, m_Settings.GroundAmbient);
+    glUniform3f(uniforms.LightDirection, light.x, light.y, light.z);
+    SetColorUniform3(uniforms.LightColor, m_Settings.LightColor);
+    SetColorUniform3(uniforms.SkyAmbient, m_Settings.SkyAmbient);
+    SetColorUniform3(uniforms.GroundAmbient, m_Settings.GroundAmbient);
     const Vector3 eye = camera.GetTransform().Position();
-    glUniform3f(m_Lit.CameraPosition, eye.x, eye.y, eye.z);
-    SetColorUniform3(m_Lit.FogColor, camera.BackgroundColor());
-    if (m_Settings.FogEnabled) {
-        glUniform2f(m_Lit.FogRange, m_Settings.FogStart, m_Settings.FogEnd);
+    glUniform3f(uniforms.CameraPosition, eye.x, eye.y, eye.z);
+    SetColorUniform3(uniforms.FogColor, camera.BackgroundColor());
+    if (m_Settings.FogEnabled && m_Settings.FogEnd > m_Settings.FogStart) {
+        const float scale = 1.0f / (m_Settings.FogEnd - m_Settings.FogStart);
+        glUniform2f(uniforms.Fog, scale, -m_Settings.FogStart * scale);
     } else {
-        glUniform2f(m_Lit.FogRange, 0.0f, 0.0f);
+        glUniform2f(uniforms.Fog, 0.0f, 0.0f);
     }
+    // Primitives take their colour from each instance; static meshes set their own tint.
+    glUniform4f(uniforms.Tint, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-void Renderer::DrawPrimitives()
+void Renderer::DrawOpaque()
 {
-    // The colour slot has no array for primitives: every vertex reads white.
-    glVertexAttrib4f(ColorSlot, 1.0f, 1.0f, 1.0f, 1.0f);
-    glm::mat4 parts[3];
-    for (const MeshRenderer* renderer : MeshRenderer::Visible()) {
-        const Color& tint = renderer->GetColor();
-        glUniform4f(m_Lit.Tint, tint.r, tint.g, tint.b, tint.a);
-        const int count = renderer->PartMatrices(parts);
-        for (int i = 0; i < count; ++i) {
-            const GpuMesh* mesh = &m_Box;
-            switch (renderer->Shape()) {
-            case PrimitiveShape::Box:
-                mesh = &m_Box;
-                break;
-            case PrimitiveShape::Sphere:
-                mesh = &m_Sphere;
-                break;
-            case PrimitiveShape::Cylinder:
-                mesh = &m_Cylinder;
-                break;
-            case PrimitiveShape::Capsule:
-                mesh = i == 0 ? &m_Cylinder : &m_Sphere;
-                break;
-            }
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(parts[i]));
-            glUniformMatrix4fv(m_Lit.Model, 1, GL_FALSE, glm::value_ptr(parts[i]));
-            glUniformMatrix3fv(m_Lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glBindVertexArray(mesh->VertexArray);
-            glDrawElements(GL_TRIANGLES, mesh->Count, GL_UNSIGNED_INT, nullptr);
-            ++m_DrawnLastFrame;
-        }
+    using Group = PrimitiveBatches::Group;
+    // Opaque surfaces need no blending, which spares reading back every pixel they cover.
+    glDisable(GL_BLEND);
+    // Constants of the slots that only capsules and primitives feed.
+    glVertexAttrib1f(VertexSlots::CapSide, 0.0f);
+    glVertexAttrib1f(VertexSlots::CapOffset, 0.0f);
+    // Round shapes first: they are mostly characters standing in front of the map's flat faces,
+    // whose hidden pixels the depth test then skips before shading.
+    if (m_Primitives.HasInstances(Group::RoundOpaque)) {
+        glUseProgram(m_SmoothLit.Program.Id());
+        m_Primitives.Draw(Group::RoundOpaque, m_Stats);
     }
+    glUseProgram(m_FlatLit.Program.Id());
+    m_Primitives.Draw(Group::FlatOpaque, m_Stats);
+    DrawStaticMeshes(false);
 }
 
-void Renderer::DrawStaticMeshes()
+void Renderer::DrawTranslucent()
 {
+    using Group = PrimitiveBatches::Group;
+    // After everything opaque, so that what they let through is there to be seen.
+    glEnable(GL_BLEND);
+    if (m_Primitives.HasInstances(Group::RoundTranslucent)) {
+        glUseProgram(m_SmoothLit.Program.Id());
+        m_Primitives.Draw(Group::RoundTranslucent, m_Stats);
+    }
+    glUseProgram(m_FlatLit.Program.Id());
+    m_Primitives.Draw(Group::FlatTranslucent, m_Stats);
+    DrawStaticMeshes(true);
+}
+
+void Renderer::DrawStaticMeshes(bool translucent)
+{
+    bool tinted = false;
     for (StaticMeshRenderer* renderer : StaticMeshRenderer::Visible()) {
+        if (renderer->IsOpaque() == translucent) {
+            continue;
+        }
         const GpuMesh& mesh = UploadedMesh(*renderer);
         if (mesh.Count == 0) {
             continue;
         }
         const Color& tint = renderer->GetColor();
-        glUniform4f(m_Lit.Tint, tint.r, tint.g, tint.b, tint.a);
-        const glm::mat4 model = renderer->LocalToWorldMatrix();
-        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(model));
-        glUniformMatrix4fv(m_Lit.Model, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(m_Lit.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4f(m_FlatLit.Uniforms.Tint, tint.r, tint.g, tint.b, tint.a);
+        tinted = true;
+        SetConstantModel(renderer->LocalToWorldMatrix());
         glBindVertexArray(mesh.VertexArray);
         glDrawArrays(GL_TRIANGLES, 0, mesh.Count);
-        ++m_DrawnLastFrame;
+        ++m_Stats.Shapes;
+        ++m_Stats.DrawCalls;
+        m_Stats.Triangles += mesh.Count / 3;
+    }
+    if (tinted) {
+        glUniform4f(m_FlatLit.Uniforms.Tint, 1.0f, 1.0f, 1.0f, 1.0f);
     }
 }
 
@@ -400,9 +419,10 @@ const Renderer::GpuMesh& Renderer::UploadedMesh(StaticMeshRenderer& renderer)
         glGenBuffers(1, &mesh.VertexBuffer);
         glBindVertexArray(mesh.VertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.VertexBuffer);
-        SetAttribute(PositionSlot, 3, StaticMeshStride, 0);
-        SetAttribute(NormalSlot, 3, StaticMeshStride, 3);
-        SetAttribute(ColorSlot, 4, StaticMeshStride, 6);
+        VertexSlots::SetAttribute(VertexSlots::Position, 3, StaticMeshStride, 0);
+        VertexSlots::SetAttribute(VertexSlots::Normal, 3, StaticMeshStride, 3);
+        VertexSlots::SetAttribute(VertexSlots::Color, 4, StaticMeshStride, 6);
+        // The model matrix and the capsule slots read constants set for each draw.
     }
     glBindBuffer(GL_ARRAY_BUFFER, mesh.VertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
@@ -460,6 +480,7 @@ void Renderer::DrawLines(const Camera& camera, const float* viewProjection)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_LineBufferCapacity), nullptr, GL_DYNAMIC_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Lines.data());
+    glEnable(GL_BLEND);
     glUseProgram(m_LineShader.Id());
     glUniformMatrix4fv(m_LineViewProjection, 1, GL_FALSE, viewProjection);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m_Lines.size()));

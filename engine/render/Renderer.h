@@ -4,6 +4,8 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Color.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/PrimitiveBatches.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/ShaderProgram.h"
 
 #include <cstdint>
@@ -37,9 +39,10 @@ struct RenderSettings {
     bool DebugShapesEnabled = true;
 };
 
-// Draws the scene with OpenGL 3.3 core / OpenGL ES 3.0: every visible MeshRenderer and
-// StaticMeshRenderer lit by one directional light and a two-colour ambient, then the ground grid
-// and the DebugDraw lines, as seen by a camera.
+// Draws the scene with OpenGL 3.3 core / OpenGL ES 3.0: every visible MeshRenderer (batched,
+// see PrimitiveBatches) and StaticMeshRenderer lit by one directional light and a two-colour
+// ambient, the opaque ones first and the translucent ones over them, then the ground grid and
+// the DebugDraw lines, as seen by a camera.
 //
 // Call order: a GL context is current from Initialize to Shutdown (or the destructor), and every
 // call in between happens with that context current.
@@ -64,8 +67,8 @@ public:
     // Draws one frame into the current framebuffer's viewport of width x height pixels. Without a
     // camera the viewport is only cleared (to black).
     void Render(const Camera* camera, int width, int height);
-    // Shapes drawn by the last Render (primitive parts and static meshes).
-    int DrawnLastFrame() const { return m_DrawnLastFrame; }
+    // What the last Render drew.
+    const RenderStats& LastFrameStats() const { return m_Stats; }
 
     // Reads the current framebuffer's width x height pixels (call it after drawing and before
     // the buffers are swapped) and writes them to a PNG file, top row first. False with a logged
@@ -76,8 +79,7 @@ private:
     struct GpuMesh {
         unsigned VertexArray = 0;
         unsigned VertexBuffer = 0;
-        unsigned IndexBuffer = 0;
-        int Count = 0;
+        int Count = 0; // vertices
     };
     struct StaticMeshUpload {
         WeakHandle<StaticMeshRenderer> Owner;
@@ -85,8 +87,6 @@ private:
         GpuMesh Mesh;
     };
     struct LitUniforms {
-        int Model = -1;
-        int NormalMatrix = -1;
         int ViewProjection = -1;
         int Tint = -1;
         int LightDirection = -1;
@@ -95,16 +95,20 @@ private:
         int GroundAmbient = -1;
         int CameraPosition = -1;
         int FogColor = -1;
-        int FogRange = -1;
+        int Fog = -1;
+    };
+    struct LitProgram {
+        ShaderProgram Program;
+        LitUniforms Uniforms;
     };
 
     bool BuildShaders();
-    void BuildPrimitives();
     void DestroyMesh(GpuMesh& mesh);
     void BeginFrame(const Color& clearColor, int width, int height);
-    void SetFrameUniforms(const Camera& camera, const float* viewProjection);
-    void DrawPrimitives();
-    void DrawStaticMeshes();
+    void SetFrameUniforms(const LitProgram& lit, const Camera& camera, const float* viewProjection);
+    void DrawOpaque();
+    void DrawTranslucent();
+    void DrawStaticMeshes(bool translucent);
     const GpuMesh& UploadedMesh(StaticMeshRenderer& renderer);
     void ReleaseOrphanedMeshes();
     void DrawLines(const Camera& camera, const float* viewProjection);
@@ -113,19 +117,18 @@ private:
     RenderSettings m_Settings;
     bool m_Initialized = false;
     bool m_Gles = false;
-    ShaderProgram m_LitShader;
+    // Lit per pixel: the round shapes. Lit per vertex: shapes with flat faces (boxes, static meshes).
+    LitProgram m_SmoothLit;
+    LitProgram m_FlatLit;
     ShaderProgram m_LineShader;
-    LitUniforms m_Lit;
     int m_LineViewProjection = -1;
-    GpuMesh m_Box;
-    GpuMesh m_Sphere;
-    GpuMesh m_Cylinder;
+    PrimitiveBatches m_Primitives;
     std::vector<StaticMeshUpload> m_StaticMeshes;
     unsigned m_LineArray = 0;
     unsigned m_LineBuffer = 0;
     std::size_t m_LineBufferCapacity = 0;
     std::vector<LineVertex> m_Lines;
-    int m_DrawnLastFrame = 0;
+    RenderStats m_Stats;
 };
 
 } // namespace engine

@@ -49,6 +49,8 @@ bool StaticMeshRenderer::SetMesh(std::span<const Vector3> vertices, std::span<co
 
     m_Corners.clear();
     m_Corners.reserve(indices.size());
+    m_HasTranslucentCorners =
+        std::any_of(vertexColors.begin(), vertexColors.end(), [](const Color& color) { return color.a < 1.0f; });
     for (std::size_t i = 0; i < indices.size(); i += 3) {
         const Vector3& a = vertices[indices[i]];
         const Vector3& b = vertices[indices[i + 1]];
@@ -68,6 +70,7 @@ bool StaticMeshRenderer::SetMesh(std::span<const Vector3> vertices, std::span<co
 void StaticMeshRenderer::ClearMesh()
 {
     m_Corners.clear();
+    m_HasTranslucentCorners = false;
     ++m_Version;
 }
 

@@ -37,6 +37,8 @@ public:
 
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
+    // False when the colour or a vertex colour lets what is behind show through (alpha below 1).
+    bool IsOpaque() const { return m_Color.a >= 1.0f && !m_HasTranslucentCorners; }
 
     // Three corners per triangle, each with its face's normal.
     const std::vector<Corner>& Corners() const { return m_Corners; }
@@ -54,6 +56,7 @@ protected:
 
 private:
     std::vector<Corner> m_Corners;
+    bool m_HasTranslucentCorners = false;
     Color m_Color = Color::White();
     std::uint32_t m_Version = 0;
 };

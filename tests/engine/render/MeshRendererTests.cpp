@@ -1,6 +1,5 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/math/GlmConvert.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/StaticMeshRenderer.h"
 #include "support/RuntimeFixture.h"
@@ -22,11 +21,6 @@ using engine::Vector3;
 
 using MeshRendererTest = chase::testing::RuntimeTest;
 
-Vector3 Apply(const glm::mat4& matrix, const Vector3& point)
-{
-    return engine::FromGlm(glm::vec3(matrix * glm::vec4(engine::ToGlm(point), 1.0f)));
-}
-
 void ExpectNear(const Vector3& actual, const Vector3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
@@ -44,15 +38,19 @@ TEST_F(MeshRendererTest, ACapsuleIsACylinderBetweenTwoSpheres)
     renderer->SetSize({0.5f, 1.5f, 0.5f});
     renderer->SetCenter({0.0f, 1.0f, 0.0f});
 
-    glm::mat4 parts[3];
-    ASSERT_EQ(renderer->PartMatrices(parts), 3);
+    const MeshRenderer::Placement placement = renderer->Place();
     // In local space the centre is at y 1, the straight part spans 1 +- 0.5 and the end spheres
-    // (radius 0.25) reach 0.25 and 1.75; the object's y scale of 2 doubles every height.
-    ExpectNear(Apply(parts[0], {0.0f, 0.5f, 0.0f}), {2.0f, 3.0f, 0.0f});
-    ExpectNear(Apply(parts[1], {0.0f, 0.5f, 0.0f}), {2.0f, 3.5f, 0.0f});
-    ExpectNear(Apply(parts[2], {0.0f, -0.5f, 0.0f}), {2.0f, 0.5f, 0.0f});
-    // The upper sphere's side, level with its centre at local y 1.5.
-    ExpectNear(Apply(parts[1], {0.5f, 0.0f, 0.0f}), {2.25f, 3.0f, 0.0f});
+    // (radius 0.25) reach 0.25 and 1.75; the object's y scale of 2 doubles every height. The unit
+    // mesh's poles and equator (diameter 1) land on the ends and on the straight part's rims.
+    ExpectNear(placement.ToWorld({0.0f, 0.5f, 0.0f}, 1.0f), {2.0f, 3.5f, 0.0f});
+    ExpectNear(placement.ToWorld({0.0f, -0.5f, 0.0f}, -1.0f), {2.0f, 0.5f, 0.0f});
+    ExpectNear(placement.ToWorld({0.5f, 0.0f, 0.0f}, 1.0f), {2.25f, 3.0f, 0.0f});
+    ExpectNear(placement.ToWorld({0.5f, 0.0f, 0.0f}, -1.0f), {2.25f, 1.0f, 0.0f});
+
+    // As short as it is wide, a capsule is a sphere: its ends do not move.
+    renderer->SetSize({0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(renderer->Place().CapOffset, 0.0f);
+    ExpectNear(renderer->Place().ToWorld({0.0f, 0.5f, 0.0f}, 1.0f), {2.0f, 2.5f, 0.0f});
 }
 
 TEST_F(MeshRendererTest, OnlyDrawnRenderersAreVisible)

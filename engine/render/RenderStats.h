@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine {
+
+// What one rendered frame asked of the GPU.
+struct RenderStats {
+    // Renderers drawn (primitive shapes and static meshes).
+    int Shapes = 0;
+    int DrawCalls = 0;
+    int Triangles = 0;
+};
+
+} // namespace engine
