@@ -35,6 +35,19 @@ namespace {
 constexpr int LaunchScene = 0;
 constexpr int MenuScene = 1;
 
+// The menu shows the same picture frame after frame while nobody touches it: after a few
+// seconds without an event it is drawn at a low rate, and the next event brings the full rate
+// back at once. This keeps a menu left open from costing a core where nothing paces the frames.
+constexpr int StillMenuFrameRate = 15;
+constexpr double StillMenuAfterSeconds = 3.0;
+
+bool IsStillMenu(const engine::WindowSystem& display)
+{
+    const GameManager* manager = GameManager::Instance();
+    return manager != nullptr && manager->CurrentMatch() == nullptr &&
+           display.SecondsSinceLastEvent() > StillMenuAfterSeconds;
+}
+
 std::uint32_t SeedFromClock()
 {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -167,7 +180,7 @@ int RunWindowed(const LaunchOptions& options)
             std::int64_t frames = 0;
             while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
                 runtime.RunFrame();
-                runtime.WaitForNextFrame();
+                runtime.WaitForNextFrame(IsStillMenu(display) ? StillMenuFrameRate : 0);
                 ++frames;
             }
         }

@@ -110,6 +110,25 @@ void BM_EmptyWindowFrame(benchmark::State& state)
     g_EmptyFrameSeconds = TimeFrames(state, game);
 }
 
+// The start menu over the arena, as the game shows it before a match: nothing moves.
+void BM_MenuWindowFrame(benchmark::State& state)
+{
+    WindowedGame game;
+    if (!game.Opened) {
+        state.SkipWithError("no window with OpenGL could be opened (run under xvfb-run -a)");
+        return;
+    }
+    if (!engine::SceneManager::LoadScene(1)) {
+        state.SkipWithError("the game scene did not load");
+        return;
+    }
+    game.Runtime.RunFrames(10);
+    const double perFrame = TimeFrames(state, game);
+    if (g_EmptyFrameSeconds > 0.0) {
+        state.counters["x_empty"] = perFrame / g_EmptyFrameSeconds;
+    }
+}
+
 // A match of the default mode on the arena, every character spawned and the hunters let loose.
 // Seen from the scene's own camera over the whole arena (argument 0), or from close behind the
 // player, where the characters fill more of the screen (argument 1).
@@ -144,6 +163,7 @@ void BM_MatchWindowFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_EmptyWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MenuWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MatchWindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -107,12 +107,32 @@ void Runtime::RunFrames(int count)
     }
 }
 
-void Runtime::WaitForNextFrame()
+double Runtime::FrameCapSeconds(int maximumFrameRate) const
 {
-    if (m_Settings.FixedFrameDelta > 0.0 || m_Clock.TargetFrameRate <= 0 || m_Clock.VSyncCount > 0) {
+    if (m_Settings.FixedFrameDelta > 0.0) {
+        return 0.0;
+    }
+    // The refresh rate assumed where vertical sync is asked for but nothing paces the swaps.
+    constexpr double FallbackRefreshRate = 60.0;
+    double seconds = 0.0;
+    if (m_Clock.VSyncCount > 0) {
+        seconds = m_Clock.VSyncAvailable ? 0.0 : m_Clock.VSyncCount / FallbackRefreshRate;
+    } else if (m_Clock.TargetFrameRate > 0) {
+        seconds = 1.0 / m_Clock.TargetFrameRate;
+    }
+    if (maximumFrameRate > 0) {
+        seconds = std::max(seconds, 1.0 / maximumFrameRate);
+    }
+    return seconds;
+}
+
+void Runtime::WaitForNextFrame(int maximumFrameRate)
+{
+    const double seconds = FrameCapSeconds(maximumFrameRate);
+    if (seconds <= 0.0) {
         return;
     }
-    const auto frameLength = std::chrono::duration<double>(1.0 / m_Clock.TargetFrameRate);
+    const auto frameLength = std::chrono::duration<double>(seconds);
     std::this_thread::sleep_until(m_LastFrameStart +
                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength));
 }

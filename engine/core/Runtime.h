@@ -57,8 +57,15 @@ public:
 
     void RunFrame();
     void RunFrames(int count);
-    // Windowed loops call this after a frame to keep to the target frame rate.
-    void WaitForNextFrame();
+    // Windowed loops call this after a frame to keep to the frame cap: it sleeps until
+    // FrameCapSeconds after the frame began. maximumFrameRate > 0 lowers the cap for this frame
+    // (a still menu needs few frames).
+    void WaitForNextFrame(int maximumFrameRate = 0);
+    // The shortest a frame may be (s), 0 for no cap: the target frame rate's period, or with
+    // vertical sync asked for, none when the swaps are paced by it and that of a 60 Hz display
+    // per vsync count when they are not; at least 1 / maximumFrameRate when that is positive.
+    // Runs at a fixed frame delta have no cap.
+    double FrameCapSeconds(int maximumFrameRate = 0) const;
 
     void RaiseFocusChanged(bool hasFocus) { m_World.DispatchFocus(hasFocus); }
     void RequestQuit() { m_QuitRequested = true; }
@@ -76,6 +83,7 @@ private:
         std::int64_t FrameCount = 0;
         int TargetFrameRate = -1;
         int VSyncCount = 0;
+        bool VSyncAvailable = false;
         int MaxStepsPerFrame = 8;
         bool InFixedStep = false;
     };

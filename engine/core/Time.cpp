@@ -55,6 +55,8 @@ int Time::TargetFrameRate() { return Current().m_Clock.TargetFrameRate; }
 void Time::SetTargetFrameRate(int framesPerSecond) { Current().m_Clock.TargetFrameRate = framesPerSecond; }
 int Time::VSyncCount() { return Current().m_Clock.VSyncCount; }
 void Time::SetVSyncCount(int count) { Current().m_Clock.VSyncCount = count < 0 ? 0 : count; }
+bool Time::VSyncAvailable() { return Current().m_Clock.VSyncAvailable; }
+void Time::SetVSyncAvailable(bool available) { Current().m_Clock.VSyncAvailable = available; }
 int Time::MaxStepsPerFrame() { return Current().m_Clock.MaxStepsPerFrame; }
 
 void Time::SetMaxStepsPerFrame(int steps)

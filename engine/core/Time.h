@@ -25,6 +25,11 @@ public:
     // 0: no vertical sync; 1: wait for every vertical blank.
     static int VSyncCount();
     static void SetVSyncCount(int count);
+    // Whether swaps really wait for the vertical blank, as the window system found out (false
+    // without a window, and on virtual displays or drivers without swap control). When vertical
+    // sync is asked for but not available, the windowed loop sleeps as a 60 Hz display would pace it.
+    static bool VSyncAvailable();
+    static void SetVSyncAvailable(bool available);
     // Fixed physics steps allowed in one frame; time beyond them is dropped, so a long frame
     // slows the simulation down instead of stalling the game.
     static int MaxStepsPerFrame();

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #if defined(__linux__) && !defined(__ANDROID__)
 #if defined(__SANITIZE_ADDRESS__)
 #define CHASE_ADDRESS_SANITIZER 1
@@ -195,13 +197,23 @@ void Window::SetFullscreen(bool fullscreen)
     }
 }
 
-void Window::SetSwapInterval(int interval)
+bool Window::SetSwapInterval(int interval)
 {
     m_SwapInterval = interval;
-    if (m_Context != nullptr && SDL_GL_SetSwapInterval(interval) != 0) {
-        // Offscreen and some virtual drivers have no vertical sync; frames are then not paced by it.
-        Log::Info("Window: swap interval {} is not available ({})", interval, SDL_GetError());
+    m_SwapIntervalHonoured = false;
+    if (m_Context == nullptr) {
+        return false;
     }
+    if (SDL_GL_SetSwapInterval(interval) != 0) {
+        // Virtual displays (Xvfb) and some drivers have no vertical sync; the frame loop then
+        // keeps the pace by sleeping.
+        Log::Info("Window: swap interval {} is not available ({})", interval, SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool displayless = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    m_SwapIntervalHonoured = interval == 0 || !displayless;
+    return m_SwapIntervalHonoured;
 }
 
 void Window::Swap()

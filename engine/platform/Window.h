@@ -48,9 +48,12 @@ public:
     bool Fullscreen() const;
     void SetFullscreen(bool fullscreen);
     void ToggleFullscreen() { SetFullscreen(!Fullscreen()); }
-    // 1 waits for the vertical blank at every swap, 0 does not (the default).
-    void SetSwapInterval(int interval);
+    // 1 waits for the vertical blank at every swap, 0 does not (the default). Returns whether
+    // the swaps now do as asked: false where the driver has no swap control, and for a positive
+    // interval on SDL's offscreen driver, which has no display to wait for.
+    bool SetSwapInterval(int interval);
     int SwapInterval() const { return m_SwapInterval; }
+    bool SwapIntervalHonoured() const { return m_SwapIntervalHonoured; }
     // Shows what was drawn since the last swap.
     void Swap();
 
@@ -68,6 +71,7 @@ private:
     bool m_Gles = false;
     bool m_StartedSdl = false;
     int m_SwapInterval = 0;
+    bool m_SwapIntervalHonoured = false;
 };
 
 } // namespace engine

@@ -63,6 +63,7 @@ void WindowSystem::Close()
 
 void WindowSystem::OnEvent(const SDL_Event& event)
 {
+    m_LastEvent = std::chrono::steady_clock::now();
     if (m_ImGuiPlatformReady) {
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
@@ -88,7 +89,7 @@ void WindowSystem::Render()
         return;
     }
     if (Time::VSyncCount() != m_Window.SwapInterval()) {
-        m_Window.SetSwapInterval(Time::VSyncCount());
+        Time::SetVSyncAvailable(m_Window.SetSwapInterval(Time::VSyncCount()) && Time::VSyncCount() > 0);
     }
     int width = 0;
     int height = 0;
@@ -104,6 +105,11 @@ void WindowSystem::Render()
         m_ScreenshotPath.reset();
     }
     m_Window.Swap();
+}
+
+double WindowSystem::SecondsSinceLastEvent() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_LastEvent).count();
 }
 
 void WindowSystem::RequestScreenshot(const std::filesystem::path& path)

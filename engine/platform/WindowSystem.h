@@ -4,6 +4,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -45,6 +46,10 @@ public:
 
     void Render() override;
 
+    // Seconds since the window last had an event (input, focus, resize), or since it opened: a
+    // loop may draw a still screen less often while nobody touches it.
+    double SecondsSinceLastEvent() const;
+
     // The next rendered frame is written to path as PNG (read before the swap).
     void RequestScreenshot(const std::filesystem::path& path);
     // Whether the last requested screenshot was written; none while one is still pending or
@@ -66,6 +71,7 @@ private:
     bool m_ImGuiPlatformReady = false;
     std::optional<std::filesystem::path> m_ScreenshotPath;
     std::optional<bool> m_ScreenshotResult;
+    std::chrono::steady_clock::time_point m_LastEvent = std::chrono::steady_clock::now();
 };
 
 } // namespace engine

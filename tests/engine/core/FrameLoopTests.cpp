@@ -103,3 +103,39 @@ TEST(FrameLoopTest, SystemsTakePartInOrder)
 }
 
 } // namespace
+
+struct CapCase {
+    const char* Description;
+    int TargetFrameRate;
+    int VSyncCount;
+    bool VSyncAvailable;
+    int MaximumFrameRate;
+    double ExpectedSeconds;
+};
+
+TEST(FrameLoopTest, TheFrameCapFallsBackToSleepingWhenNothingPacesTheSwaps)
+{
+    engine::StartupHooks::RunAll();
+    Runtime runtime; // measured frame deltas, as a windowed game runs
+    const CapCase cases[] = {
+        {"no target, no vsync: as fast as it can", -1, 0, false, 0, 0.0},
+        {"the target frame rate", 60, 0, false, 0, 1.0 / 60.0},
+        {"vsync paces the swaps", 60, 1, true, 0, 0.0},
+        {"vsync asked for on a display without it", -1, 1, false, 0, 1.0 / 60.0},
+        {"every second blank, without it", 60, 2, false, 0, 2.0 / 60.0},
+        {"a still screen asks for fewer frames", 60, 0, false, 15, 1.0 / 15.0},
+        {"fewer frames than vsync gives", 60, 1, true, 15, 1.0 / 15.0},
+        {"a maximum above the target changes nothing", 30, 0, false, 60, 1.0 / 30.0},
+    };
+    for (const CapCase& testCase : cases) {
+        SCOPED_TRACE(testCase.Description);
+        Time::SetTargetFrameRate(testCase.TargetFrameRate);
+        Time::SetVSyncCount(testCase.VSyncCount);
+        Time::SetVSyncAvailable(testCase.VSyncAvailable);
+        EXPECT_DOUBLE_EQ(runtime.FrameCapSeconds(testCase.MaximumFrameRate), testCase.ExpectedSeconds);
+    }
+
+    Runtime headless(RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
+    Time::SetTargetFrameRate(60);
+    EXPECT_EQ(headless.FrameCapSeconds(15), 0.0) << "runs at a fixed delta never sleep";
+}
