@@ -54,6 +54,37 @@ std::uint32_t SeedFromClock()
     return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
 }
 
+// The first time the menu scene is loaded: adds the debug camera's switch and starts the game the
+// command line asked for, if any.
+class MenuOpener {
+public:
+    MenuOpener(std::optional<bool> playAsEnemy, bool debugCamera)
+        : m_PlayAsEnemy(playAsEnemy), m_DebugCamera(debugCamera)
+    {
+    }
+
+    void OnSceneLoaded(int buildIndex)
+    {
+        if (buildIndex != MenuScene || m_Opened) {
+            return;
+        }
+        m_Opened = true;
+        engine::SceneObject* debugCamera = engine::SceneObject::Create("[Debug] Camera switch");
+        debugCamera->SetSurvivesSceneLoads(true);
+        debugCamera->AddComponent<DebugCameraSwitch>()->SetOn(m_DebugCamera);
+        if (m_PlayAsEnemy) {
+            if (GameManager* manager = GameManager::Instance()) {
+                manager->StartGame(*m_PlayAsEnemy);
+            }
+        }
+    }
+
+private:
+    std::optional<bool> m_PlayAsEnemy;
+    bool m_DebugCamera = false;
+    bool m_Opened = false;
+};
+
 HeadlessDirector* StartDirector(const LaunchOptions& options)
 {
     engine::SceneObject* object = engine::SceneObject::Create("[Headless] Director");
@@ -160,19 +191,16 @@ int RunWindowed(const LaunchOptions& options)
     runtime.AddSystem(ui);
     runtime.AddSystem(audio);
     runtime.AddSystem(display);
-    engine::Time::SetTargetFrameRate(60);
 
+    // The menu scene comes after the boot, or at once when a game was asked for on the command
+    // line and the scene is opened directly.
+    MenuOpener opener(options.PlayAsEnemy, options.DebugCamera);
+    scenes.SceneLoaded.AddListener(engine::Callback<void(int)>::Bind<&MenuOpener::OnSceneLoaded>(&opener));
+
+    // The boot runs its frames as fast as they come (its waits are counted in frames as well as
+    // seconds); the game manager sets the game's frame rate when the menu scene arrives.
     int exitCode = 0;
-    if (engine::SceneManager::LoadScene(MenuScene)) {
-        engine::SceneObject* debugCamera = engine::SceneObject::Create("[Debug] Camera switch");
-        debugCamera->SetSurvivesSceneLoads(true);
-        debugCamera->AddComponent<DebugCameraSwitch>()->SetOn(options.DebugCamera);
-
-        if (options.PlayAsEnemy) {
-            if (GameManager* manager = GameManager::Instance()) {
-                manager->StartGame(*options.PlayAsEnemy);
-            }
-        }
+    if (engine::SceneManager::LoadScene(options.PlayAsEnemy ? MenuScene : LaunchScene)) {
         if (options.ScreenshotPath) {
             const int frames = static_cast<int>(options.Frames.value_or(60));
             exitCode = display.RunFramesAndScreenshot(runtime, frames, *options.ScreenshotPath) ? 0 : 1;
@@ -187,6 +215,7 @@ int RunWindowed(const LaunchOptions& options)
     } else {
         exitCode = 1;
     }
+    scenes.SceneLoaded.RemoveListener(engine::Callback<void(int)>::Bind<&MenuOpener::OnSceneLoaded>(&opener));
     runtime.GetWorld().DestroyAll();
     display.Close();
     return exitCode;

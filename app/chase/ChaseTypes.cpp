@@ -7,6 +7,7 @@
 #include "src/core/CoreTypes.h"
 #include "src/game/GameTypes.h"
 #include "src/locomotion/LocomotionTypes.h"
+#include "src/monetization/MonetizationTypes.h"
 #include "src/network/NetworkTypes.h"
 #include "src/ui/UITypes.h"
 
@@ -35,6 +36,7 @@ void RegisterChaseTypes()
     RegisterBotTypes();
     RegisterCameraTypes();
     RegisterUITypes();
+    RegisterMonetizationTypes();
 }
 
 } // namespace chase

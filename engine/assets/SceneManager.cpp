@@ -164,6 +164,7 @@ void SceneManager::Activate(const ObjectDocument& scene, int buildIndex)
     scene.Instantiate(nullptr);
     m_ActiveBuildIndex = buildIndex;
     Log::Info("Scene {} ({}) loaded", buildIndex, scene.File());
+    SceneLoaded.Invoke(buildIndex);
 }
 
 void SceneManager::EndOfFrame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/Json.h"
+#include "engine/core/Notification.h"
 #include "engine/core/Runtime.h"
 
 #include <deque>
@@ -49,6 +50,10 @@ public:
     static int SceneCount();
 
     void EndOfFrame() override;
+
+    // Raised with the build index once a scene has replaced the previous one and its objects
+    // have been created (by LoadScene, or at the end of the frame an asynchronous load activates).
+    Notification<int> SceneLoaded;
 
 private:
     static SceneManager* Find(std::string_view caller);

@@ -6,6 +6,7 @@
 #include "src/game/GameComponents.h"
 #include "src/game/GameFinish.h"
 #include "src/game/GameManager.h"
+#include "src/game/Launcher.h"
 #include "src/game/Map.h"
 #include "src/game/MapManager.h"
 #include "src/game/SpawnPoint.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes()
         "GameFinish", {{"TimeUp", GameFinish::TimeUp}, {"Death", GameFinish::Death}, {"Win", GameFinish::Win}});
     TypeRegistry::RegisterObject<BaseModeData>("BaseModeData");
     TypeRegistry::RegisterComponent<GameManager>("GameManager");
+    TypeRegistry::RegisterComponent<Launcher>("Launcher");
     TypeRegistry::RegisterComponent<GameComponents>("GameComponents");
     TypeRegistry::RegisterComponent<CharacterManager>("CharacterManager");
     TypeRegistry::RegisterComponent<MapManager>("MapManager");

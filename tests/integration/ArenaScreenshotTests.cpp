@@ -10,9 +10,12 @@
 #include "src/characters/PlayerCharacter.h"
 #include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
+#include "src/game/Launcher.h"
 #include "app/chase/ChaseTypes.h"
 
+#include "engine/assets/SceneLoadOperation.h"
 #include "engine/assets/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/input/Input.h"
@@ -47,6 +50,12 @@ struct Picture {
         Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
     }
     std::size_t Bytes() const { return static_cast<std::size_t>(Width) * Height * 3; }
+    // The pixel at (x, y), y from the top, as 0xRRGGBB.
+    int At(int x, int y) const
+    {
+        const unsigned char* p = Pixels.get() + (static_cast<std::size_t>(y) * Width + x) * 3;
+        return p[0] << 16 | p[1] << 8 | p[2];
+    }
     // Distinct colours, coarsely binned: a blank or one-colour picture has one or two.
     std::size_t Colours() const
     {
@@ -184,6 +193,46 @@ TEST_F(ArenaScreenshotTest, ThePlayerSeenFromBehindAndThroughItsOwnEyes)
     EXPECT_GT(view.Colours(), 3u) << "the arena seen from the eyes";
     engine::Time::SetTimeScale(1.0f);
     engine::SettingsStore::Close();
+}
+
+// The boot's loading screen in the frame in which the map loads: title, status and a bar that has
+// filled part of the way.
+TEST_F(ArenaScreenshotTest, TheLoadingScreenWithItsBarPartWay)
+{
+    ASSERT_TRUE(engine::SceneManager::LoadScene(0));
+    const chase::Launcher* launcher = engine::World::Current().FindComponent<chase::Launcher>();
+    ASSERT_NE(launcher, nullptr);
+    // The frame after the scene file has been read shows the bar at 0.5 / 0.9 of its length.
+    for (int i = 0; i < 120; ++i) {
+        m_Runtime.RunFrame();
+        const auto& load = launcher->SceneLoadOperation();
+        if (load != nullptr && load->Progress() > 0.0f && load->Progress() < 0.9f) {
+            break;
+        }
+    }
+    ASSERT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 1, m_Directory / "loading.png"));
+    const Picture loading(m_Directory / "loading.png");
+    ASSERT_NE(loading.Pixels, nullptr);
+
+    // Canvas 1920 x 1080 on 480 x 270 pixels: the bar spans x 510..1410 at y 430 (from the
+    // bottom), that is pixels 127..352 in row 162; filled to 5/9, up to pixel 252.
+    constexpr int Row = 162;
+    // Colours as the scene gives them, within rounding.
+    auto near = [](int colour, int expected) {
+        for (int shift = 0; shift <= 16; shift += 8) {
+            if (std::abs((colour >> shift & 0xFF) - (expected >> shift & 0xFF)) > 2) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const int filled = loading.At(150, Row);
+    const int empty = loading.At(330, Row);
+    const int outside = loading.At(60, Row);
+    EXPECT_TRUE(near(filled, 0xF2C74C)) << std::hex << filled << ": the bar's fill colour";
+    EXPECT_TRUE(near(empty, 0x38404F)) << std::hex << empty << ": the bar's empty part";
+    EXPECT_TRUE(near(outside, 0x171C26)) << std::hex << outside << ": the background";
+    EXPECT_GT(loading.Colours(), 3u) << "title and status text drawn too";
 }
 
 } // namespace
