@@ -19,7 +19,14 @@ void EnemyCollider::Describe(engine::FieldList<EnemyCollider>& fields)
     fields.Add("m_AudioSource", &EnemyCollider::m_AudioSource);
 }
 
-void EnemyCollider::OnCreate() { m_Character = GetComponent<BaseCharacter>(); }
+void EnemyCollider::OnCreate()
+{
+    m_Character = GetComponent<BaseCharacter>();
+    // The first kill plays one of these from inside the physics step's contact callback.
+    if (m_KillSounds != nullptr) {
+        m_KillSounds->Preload();
+    }
+}
 
 void EnemyCollider::OnContactBegin(engine::Collider& other)
 {

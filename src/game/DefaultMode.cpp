@@ -47,6 +47,15 @@ void DefaultMode::Describe(engine::FieldList<DefaultMode>& fields)
 void DefaultMode::OnCreate()
 {
     EventHandler::Subscribe(Events::OnMatchStarted, Callback<void()>::Bind<&DefaultMode::OnMatchStarted>(this));
+    // The match's sounds are first played from inside its step (a kill is a physics contact):
+    // the audio manager and the clips are made ready now, so that the step creates and reads
+    // nothing.
+    static_cast<void>(AudioManager::Instance());
+    for (const std::shared_ptr<AudioClipSet>& sounds : {m_WinSounds, m_LoseSounds}) {
+        if (sounds != nullptr) {
+            sounds->Preload();
+        }
+    }
 }
 
 void DefaultMode::OnDestroy()

@@ -17,4 +17,11 @@ const engine::AudioClip* AudioClipSet::GetRandomClip() const
     return engine::AudioClipLibrary::Load(path);
 }
 
+void AudioClipSet::Preload() const
+{
+    for (const std::string& path : clips) {
+        engine::AudioClipLibrary::Load(path);
+    }
+}
+
 } // namespace chase

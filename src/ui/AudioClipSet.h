@@ -20,6 +20,8 @@ public:
     const std::vector<std::string>& Clips() const { return clips; }
     // One clip drawn uniformly by the engine's generator; none for an empty set.
     const engine::AudioClip* GetRandomClip() const;
+    // Reads every clip now, so that playing one later (from inside a contact, say) finds it loaded.
+    void Preload() const;
 
     std::vector<std::string> clips;
 };

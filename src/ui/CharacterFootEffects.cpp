@@ -65,6 +65,12 @@ void CharacterFootEffects::OnCreate()
     m_CharacterLocomotion = GetComponent<chase::CharacterLocomotion>();
     m_CharacterAbilities = GetComponent<chase::CharacterAbilities>();
     m_Character = GetComponent<BaseCharacter>();
+    // Steps are played from the character's update: their clips are read now, not at the first one.
+    for (const std::shared_ptr<AudioClipSet>& sounds : {m_StepClipSet, m_LandClipSet}) {
+        if (sounds != nullptr) {
+            sounds->Preload();
+        }
+    }
     EventHandler::Subscribe(
         &GetSceneObject(), CharacterEvents::OnCharacterSkinChanged,
         Callback<void(CharacterSkin*)>::Bind<&CharacterFootEffects::OnCharacterSkinChanged>(this));

@@ -2,6 +2,8 @@
 // driver, a humanoid skin whose procedural walk really lifts and lowers the feet, and an audio
 // system that announces every one-shot (and, for the sound test, renders through OpenAL's
 // loopback device).
+#include "support/AllocationCounter.h"
+
 #include "src/abilities/AbilityTestWorld.h"
 
 #include "src/abilities/Fall.h"
@@ -189,6 +191,21 @@ TEST_F(FootStepTest, SpreadDistanceFollowsTheMovementAndCrouchingWinsOverRunning
         EXPECT_EQ(m_Played.back().MaxDistance, c.MaxDistance) << "set before the sound starts";
         abilities.TryStopAbility(run, true);
         abilities.TryStopAbility(crouch, true);
+    }
+}
+
+TEST_F(FootStepTest, TheClipsAreReadWhenTheCharacterIsMadeNotAtItsFirstStep)
+{
+    // Drawing a clip of a set that was read beforehand only finds it; one read now would allocate.
+    for (const char* set : {"Sounds/Steps", "Sounds/Landings"}) {
+        SCOPED_TRACE(set);
+        const auto sounds = engine::Assets::Load<chase::AudioClipSet>(set);
+        ASSERT_NE(sounds, nullptr);
+        const std::uint64_t before = chase::testing::AllocationCount();
+        for (std::size_t i = 0; i < 4 * sounds->Clips().size(); ++i) {
+            EXPECT_NE(sounds->GetRandomClip(), nullptr);
+        }
+        EXPECT_EQ(chase::testing::AllocationCount() - before, 0u);
     }
 }
 
