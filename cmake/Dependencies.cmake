@@ -39,6 +39,9 @@ endforeach()
 if(CHASE_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # The loopback HTTP server of the web tests. Its pkg-config flags carry the feature defines the
+  # library was built with; compiling without them gives objects of another layout that crash.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(CHASE_BUILD_BENCH)
   find_package(benchmark REQUIRED)

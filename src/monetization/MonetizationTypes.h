@@ -2,7 +2,7 @@
 
 namespace chase {
 
-// Registers the advert layer's classes for scenes and data. Calling it again does nothing.
+// Registers the advert layer's components for templates and scenes.
 void RegisterMonetizationTypes();
 
 } // namespace chase
