@@ -21,6 +21,10 @@
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Browser.h"
+#include "engine/services/Services.h"
+#include "engine/services/StandInAnalytics.h"
+#include "engine/services/StandInMediation.h"
 #include "engine/settings/SettingsStore.h"
 
 #include <chrono>
@@ -257,6 +261,29 @@ LaunchOptions WithoutDisplay(LaunchOptions options)
     return options;
 }
 
+// Headless runs have no browser to open: the address is only logged.
+void LogAddress(std::string_view url) { engine::Log::Info("Browser: would open {}", url); }
+
+// The desktop stand-ins of the advert services: the fill the command line asked for, analytics
+// events beside the settings, and in headless runs adverts that close themselves (nobody is there
+// to press their button) and addresses that are logged instead of opened.
+void ConfigureAdvertServices(const LaunchOptions& options)
+{
+    engine::Services::SetAdvertsEnabled(true);
+    engine::StandInMediation& mediation = engine::Services::MediationStandIn();
+    mediation.SetFill(options.Ads == "fail" ? engine::AdFill::Fail
+                      : options.Ads == "off" ? engine::AdFill::Off
+                                             : engine::AdFill::Fill);
+    if (options.Headless) {
+        mediation.SetLoadDelaySeconds(0.05f);
+        mediation.SetAutoCloseSeconds(0.5f);
+        engine::Browser::SetHandler(engine::Callback<void(std::string_view)>::Bind<&LogAddress>());
+    }
+    if (const std::filesystem::path settings = engine::SettingsStore::Path(); !settings.empty()) {
+        engine::Services::AnalyticsStandIn().SetOutputFile(settings.parent_path() / "analytics.jsonl");
+    }
+}
+
 } // namespace
 
 int RunApplication(const LaunchOptions& requested)
@@ -280,6 +307,7 @@ int RunApplication(const LaunchOptions& requested)
     engine::Log::Info("Random seed {}", *options.Seed);
 
     engine::SettingsStore::Open(options.DataDirectory.value_or(engine::SettingsStore::DefaultDataDirectory()));
+    ConfigureAdvertServices(options);
 
     const int exitCode = options.Headless ? RunHeadless(options) : RunWindowed(options);
     engine::SettingsStore::Close();

@@ -15,6 +15,8 @@
 #include "src/game/GameMatch.h"
 #include "src/network/NetworkActor.h"
 #include "src/network/NetworkManager.h"
+#include "src/monetization/MonetizationInitializer.h"
+#include "src/monetization/MonetizationManager.h"
 #include "src/ui/UIFinishWindow.h"
 
 #include "engine/assets/TypeRegistry.h"
@@ -22,6 +24,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/services/Services.h"
+#include "engine/services/StandInMediation.h"
 #include "engine/ui/UIButton.h"
 
 #include <cerrno>
@@ -87,6 +91,8 @@ void HeadlessDirector::OnCreate()
     Health::Died().AddListener(Health::DeathListener::Listener::Bind<&HeadlessDirector::OnCharacterDied>(this));
     FindTarget::TargetChanged().AddListener(
         FindTarget::TargetListener::Listener::Bind<&HeadlessDirector::OnTargetChanged>(this));
+    engine::Services::AdActivity().AddListener(
+        engine::Notification<std::string_view, std::string_view>::Listener::Bind<&HeadlessDirector::OnAdActivity>(this));
 }
 
 void HeadlessDirector::OnDestroy()
@@ -102,6 +108,8 @@ void HeadlessDirector::OnDestroy()
     Health::Died().RemoveListener(Health::DeathListener::Listener::Bind<&HeadlessDirector::OnCharacterDied>(this));
     FindTarget::TargetChanged().RemoveListener(
         FindTarget::TargetListener::Listener::Bind<&HeadlessDirector::OnTargetChanged>(this));
+    engine::Services::AdActivity().RemoveListener(
+        engine::Notification<std::string_view, std::string_view>::Listener::Bind<&HeadlessDirector::OnAdActivity>(this));
     if (NetworkManager* network = NetworkManager::Instance()) {
         network->CharacterSpawned.RemoveListener(
             Callback<void(int, const NetworkActor&, BaseCharacter*)>::Bind<&HeadlessDirector::OnCharacterSpawned>(this));
@@ -114,6 +122,7 @@ void HeadlessDirector::OnDestroy()
 
 void HeadlessDirector::OnUpdate()
 {
+    AnswerConsentPopup();
     // Decisions are carried out in the frame after the news, as a player's press would be.
     const Pending pending = m_Pending;
     m_Pending = Pending::None;
@@ -122,6 +131,10 @@ void HeadlessDirector::OnUpdate()
     case Pending::None:
         break;
     case Pending::StartGame:
+        if (WaitForAdverts(/*starting=*/true)) {
+            m_Pending = Pending::StartGame;
+            return;
+        }
         if (manager == nullptr) {
             Fail("the scene has no game manager");
             return;
@@ -144,6 +157,49 @@ void HeadlessDirector::OnUpdate()
     case Pending::Close:
         PressWindowButton(/*revive=*/false);
         break;
+    case Pending::Quit:
+        if (WaitForAdverts(/*starting=*/false)) {
+            m_Pending = Pending::Quit;
+            return;
+        }
+        m_Finished = true;
+        engine::Runtime::Current()->RequestQuit();
+        break;
+    }
+}
+
+bool HeadlessDirector::WaitForAdverts(bool starting)
+{
+    constexpr int MaximumWaitFrames = 120;
+    const MonetizationManager* adverts = MonetizationManager::Instance();
+    const bool busy = starting ? engine::Services::AdvertsEnabled() && MonetizationInitializer::Initialized() && adverts == nullptr
+                               : (adverts != nullptr && adverts->InterstitialPending()) ||
+                                     engine::Services::MediationStandIn().IsShowing();
+    if (!busy || m_AdvertWaitFrames >= MaximumWaitFrames) {
+        m_AdvertWaitFrames = 0;
+        return false;
+    }
+    ++m_AdvertWaitFrames;
+    return true;
+}
+
+void HeadlessDirector::AnswerConsentPopup()
+{
+    MonetizationManager* adverts = MonetizationManager::Instance();
+    engine::SceneObject* popup = adverts != nullptr ? adverts->ConsentPopup() : nullptr;
+    if (popup == nullptr || !popup->ActiveInHierarchy()) {
+        return;
+    }
+    if (engine::UIButton* decline = adverts->DeclineButton()) {
+        decline->Click();
+    }
+}
+
+// The ad unit is left out: it is configuration of the advert services, as their keys are.
+void HeadlessDirector::OnAdActivity(std::string_view what, std::string_view /*adUnitId*/)
+{
+    if (Tracing()) {
+        Trace({{"event", "ad"}, {"action", what}});
     }
 }
 
@@ -354,8 +410,7 @@ void HeadlessDirector::FinishMatch()
     if (m_MatchesStarted < m_Settings.Matches) {
         m_Pending = Pending::StartGame;
     } else {
-        m_Finished = true;
-        engine::Runtime::Current()->RequestQuit();
+        m_Pending = Pending::Quit;
     }
 }
 

@@ -51,6 +51,8 @@ public:
     void OnMatchEnded();
     void OnCharacterSpawned(int index, const NetworkActor& actor, BaseCharacter* character);
     void OnCharacterDied(Health& victim, engine::Vector3 position, DeathCause cause, BaseCharacter* killer);
+    // An advert request, load, show or close.
+    void OnAdActivity(std::string_view what, std::string_view adUnitId);
     // An enemy bot's new chase target (null: none).
     void OnTargetChanged(BaseCharacter& bot, BaseCharacter* target);
 
@@ -62,7 +64,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    enum class Pending { None, StartGame, Revive, Close };
+    enum class Pending { None, StartGame, Revive, Close, Quit };
     static constexpr std::int64_t SampleInterval = 30; // frames
 
     // Whether trace lines are written: without a trace file only deaths are formatted (the
@@ -81,10 +83,16 @@ private:
     // Answers the shown finish window as a player would: its revive or extra-time button, or
     // its close button.
     void PressWindowButton(bool revive);
+    // The advert layer is starting, or an advert is still due or on screen: what a player would
+    // wait for before the first game and before leaving. Bounded, so a stuck layer cannot hang a run.
+    bool WaitForAdverts(bool starting);
+    // Answers the advert layer's consent question the way a careful player would: no.
+    void AnswerConsentPopup();
 
     Settings m_Settings;
     Pending m_Pending = Pending::StartGame;
     int m_MatchesStarted = 0;
+    int m_AdvertWaitFrames = 0;
     int m_RevivesLeft = 0;
     double m_GameStartTime = 0.0;
     std::optional<GameFinish> m_LastFinish;

@@ -34,6 +34,9 @@ struct LaunchOptions {
     // Show the on-screen touch controls (stick, look area, buttons) in the window; the mouse
     // works them. They also show by themselves once a finger touches a touch screen.
     bool Touch = false;
+    // How the desktop advert stand-in answers: "fill" (adverts load and show), "fail" (every load
+    // fails, so the retries can be watched) or "off" (the service never starts).
+    std::string Ads = "fill";
     // Render Frames frames (default 60) in a window, write the last as PNG here, then exit.
     std::optional<std::filesystem::path> ScreenshotPath;
     // Windowed: start with the debug free camera (F9 switches it on and off in any run).

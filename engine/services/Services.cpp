@@ -19,6 +19,7 @@ struct Bound {
     AttributionService* Attribution = nullptr;
     AnalyticsService* Analytics = nullptr;
     Notification<std::string_view, std::string_view> AdActivity;
+    bool AdvertsEnabled = false;
 };
 
 Bound& State()
@@ -59,9 +60,13 @@ StandInAnalytics& Services::AnalyticsStandIn() { return *State().AnalyticsStandI
 
 Notification<std::string_view, std::string_view>& Services::AdActivity() { return State().AdActivity; }
 
+bool Services::AdvertsEnabled() { return State().AdvertsEnabled; }
+void Services::SetAdvertsEnabled(bool enabled) { State().AdvertsEnabled = enabled; }
+
 void Services::Reset()
 {
     Bound& state = State();
+    state.AdvertsEnabled = false;
     state.MediationStandIn = std::make_unique<StandInMediation>();
     state.AttributionStandIn = std::make_unique<StandInAttribution>();
     state.AnalyticsStandIn = std::make_unique<StandInAnalytics>();

@@ -37,7 +37,13 @@ public:
     // headless trace records. Raised by the advert layer (requests) and the mediation stand-in.
     static Notification<std::string_view, std::string_view>& AdActivity();
 
-    // Start-up reset: fresh stand-ins, nothing bound, no activity listeners.
+    // Whether this run offers adverts at all: the application turns them on once it has set the
+    // services up; tests and tools that open the game's scenes directly leave them off, and the
+    // advert layer then stays out of the scene.
+    static bool AdvertsEnabled();
+    static void SetAdvertsEnabled(bool enabled);
+
+    // Start-up reset: adverts off, fresh stand-ins, nothing bound, no activity listeners.
     static void Reset();
 };
 

@@ -6,6 +6,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupHooks.h"
+#include "engine/services/Services.h"
 
 namespace chase {
 
@@ -49,6 +50,10 @@ engine::Routine MonetizationInitializer::InitializeRoutine()
     co_await engine::NextFrame{};
     while (++frames < InitializeSkipFrameCount) {
         co_await engine::NextFrame{};
+    }
+    if (!engine::Services::AdvertsEnabled()) {
+        engine::Log::Info("MonetizationInitializer: this run offers no adverts; the advert layer stays out");
+        co_return;
     }
     for (const std::shared_ptr<engine::Template>& objectTemplate : m_ObjectsToSpawn) {
         if (objectTemplate == nullptr || objectTemplate->Instantiate() == nullptr) {

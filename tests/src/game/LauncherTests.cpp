@@ -17,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
+#include "engine/services/Services.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,8 @@ protected:
     LauncherTest()
     {
         chase::RegisterChaseTypes();
+        // As the game does once its advert services are set up.
+        engine::Services::SetAdvertsEnabled(true);
         engine::TypeRegistry::RegisterComponent<AdvertProbe>("AdvertProbe");
         AdvertProbe::Created = 0;
         engine::Assets::SetRoot(Fixture);
