@@ -2,6 +2,9 @@
 // SDL's queue (as a touch screen delivers them) and by the mouse: the stick moves the player, the
 // look area turns the camera, the buttons press the named inputs.
 #include "src/characters/PlayerCharacter.h"
+#include "src/camera/CameraController.h"
+#include "src/camera/ViewType.h"
+#include "src/game/GameComponents.h"
 #include "src/game/GameManager.h"
 #include "app/chase/ChaseTypes.h"
 
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -162,6 +166,21 @@ TEST_F(TouchControlsTest, TheJumpButtonPressesJumpAndThePlayerLeavesTheGround)
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(engine::Input::GetButton("Jump")) << "released after the tap";
     EXPECT_GT(highest, floor + 0.1f);
+}
+
+TEST_F(TouchControlsTest, ThePerspectiveButtonSwitchesTheView)
+{
+    chase::CameraController* controller = chase::GameComponents::Instance()->GetCameraController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->GetViewType(), nullptr);
+    const std::type_info& before = typeid(*controller->GetViewType());
+    // The button's centre: 36 units in from the top right corner, 148 down, 240 x 96.
+    const engine::Vector2 button{ScreenWidth - 36.0f - 120.0f, ScreenHeight - 148.0f - 48.0f};
+    Finger(SDL_FINGERDOWN, 4, button);
+    m_Runtime.RunFrame();
+    Finger(SDL_FINGERUP, 4, button);
+    m_Runtime.RunFrames(2);
+    EXPECT_NE(typeid(*controller->GetViewType()), before) << "first and third person swap";
 }
 
 } // namespace
