@@ -1,12 +1,16 @@
 #include "src/abilities/Ragdoll.h"
 
+#include "src/camera/CameraController.h"
+#include "src/camera/Ragdoll.h"
 #include "src/characters/BaseCharacter.h"
 #include "src/characters/CharacterSkin.h"
 #include "src/core/EventHandler.h"
 #include "src/core/Scheduler.h"
 #include "src/game/CharacterEvents.h"
+#include "src/game/GameComponents.h"
 #include "src/locomotion/AnimatorMonitor.h"
 #include "src/locomotion/CharacterLocomotion.h"
+#include "src/network/INetworkCharacter.h"
 
 #include "engine/assets/FieldList.h"
 #include "engine/core/SceneObject.h"
@@ -75,6 +79,17 @@ void Ragdoll::OnDeath(engine::Vector3 position, engine::Vector3 force)
 void Ragdoll::OnAbilityStarted()
 {
     Ability::OnAbilityStarted();
+    // The local player watches their own body fall: the camera takes the ragdoll view before the
+    // body goes limp, so with no start delay it already follows the spine when the throw lands.
+    // A bot's death leaves the player's camera alone. The revive's step of the player character
+    // picks the player's own view again.
+    const INetworkCharacter* network = m_Character != nullptr ? m_Character->NetworkCharacter : nullptr;
+    if (network != nullptr && network->IsOwner()) {
+        const GameComponents* components = GameComponents::Existing();
+        if (CameraController* camera = components != nullptr ? components->GetCameraController() : nullptr) {
+            camera->SetViewType<Controller::Camera::Ragdoll>();
+        }
+    }
     Scheduler::CancelIfPending(m_EnableEvent);
     m_EnableEvent = Scheduler::Schedule(m_StartDelay, ScheduledEvent::ActionType::Bind<&Ragdoll::EnableStoredRagdoll>(this));
 }

@@ -3,6 +3,9 @@
 // killer's facing) x 100 N), goes limp, comes to rest, and stands up again when revived.
 #include "src/abilities/CharacterAbilities.h"
 #include "src/abilities/Ragdoll.h"
+#include "src/camera/CameraController.h"
+#include "src/camera/Ragdoll.h"
+#include "src/camera/ThirdPerson.h"
 #include "src/characters/BaseCharacter.h"
 #include "src/characters/CharacterSkin.h"
 #include "src/characters/CharacterSkinHandler.h"
@@ -31,6 +34,7 @@
 
 #include <array>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace chase {
@@ -58,17 +62,32 @@ protected:
     // The player's character standing at `feet`, facing +z, in the skin at `skin`.
     BaseCharacter* Spawn(const Vector3& feet, const char* skin = "Skins/Sunny")
     {
-        BaseCharacter* character = SpawnBare(feet);
+        return Dress(SpawnBare(feet), skin);
+    }
+    BaseCharacter* Dress(BaseCharacter* character, const char* skin = "Skins/Sunny")
+    {
         const auto skinTemplate = engine::Assets::LoadTemplate(skin);
         EXPECT_NE(skinTemplate, nullptr);
         character->SkinHandler->SetSkin(skinTemplate->Instantiate()->GetComponent<CharacterSkin>());
         return character;
     }
-    BaseCharacter* SpawnBare(const Vector3& feet)
+    BaseCharacter* SpawnBare(const Vector3& feet, const char* characterTemplate = "Templates/Player")
     {
-        const auto player = engine::Assets::LoadTemplate("Templates/Player");
+        const auto player = engine::Assets::LoadTemplate(characterTemplate);
         EXPECT_NE(player, nullptr);
         return player->Instantiate(engine::Pose{feet, engine::Quaternion::Identity()})->GetComponent<BaseCharacter>();
+    }
+
+    // The scene's camera and its controller with every view, registered with the scene's
+    // GameComponents (tests/fixtures/ragdoll).
+    static CameraController& MakeSceneCamera()
+    {
+        engine::Assets::SetRoot(CHASE_SOURCE_DIR "/tests/fixtures/ragdoll");
+        const auto made = engine::Assets::LoadTemplate("Templates/SceneCamera");
+        EXPECT_NE(made, nullptr);
+        engine::SceneObject* camera = made->Instantiate();
+        engine::Assets::SetRoot(CHASE_SOURCE_DIR "/assets");
+        return *camera->GetComponent<CameraController>();
     }
 
     // The touch kill's arguments for a killer standing at `killer` and facing the victim.
@@ -276,6 +295,28 @@ TEST_F(RagdollArenaTest, ASecondDeathWhileLimpIsIgnoredAndARevieUndoesEverything
     // Killed again, it falls again.
     TouchKill(*victim, victim->GetTransform().Position() - Vector3(0.7f, 0.0f, 0.0f));
     EXPECT_TRUE(RagdollOf(*victim).IsActive());
+}
+
+TEST_F(RagdollArenaTest, OnlyTheLocalPlayersDeathTurnsTheCameraToTheBodyAndTheReviveTurnsItBack)
+{
+    CameraController& camera = MakeSceneCamera();
+    BaseCharacter* player = Spawn({0.0f, 0.0f, -6.0f});
+    BaseCharacter* bot = Dress(SpawnBare({4.0f, 0.0f, -6.0f}, "Templates/Bot"));
+    m_Runtime.RunFrames(3);
+    camera.AttachCharacter(player->CharacterLocomotion);
+    camera.SetViewType<Controller::Camera::ThirdPerson>();
+
+    TouchKill(*bot, {4.0f, 0.0f, -6.7f});
+    ASSERT_TRUE(RagdollOf(*bot).IsActive());
+    EXPECT_EQ(typeid(*camera.GetViewType()), typeid(Controller::Camera::ThirdPerson)) << "a bot's death";
+
+    TouchKill(*player, {0.0f, 0.0f, -6.7f});
+    ASSERT_TRUE(RagdollOf(*player).IsActive());
+    EXPECT_EQ(typeid(*camera.GetViewType()), typeid(Controller::Camera::Ragdoll));
+    m_Runtime.RunFrames(30);
+
+    player->Health->Revive();
+    EXPECT_EQ(typeid(*camera.GetViewType()), typeid(Controller::Camera::ThirdPerson));
 }
 
 TEST_F(RagdollArenaTest, ASkinWithoutBoneBodiesOnlySwitchesTheAnimationTheCapsuleAndTheBody)
