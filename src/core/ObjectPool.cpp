@@ -95,6 +95,22 @@ engine::SceneObject* ObjectPool::GetExistObject(std::int32_t originalInstanceId)
     return nullptr;
 }
 
+namespace {
+
+// True when the object or one of its parents is destroyed or waits for destruction at the end of
+// the frame, which takes the whole hierarchy with it.
+bool IsGoingAway(const engine::SceneObject& object)
+{
+    for (const engine::Transform* node = &object.GetTransform(); node != nullptr; node = node->Parent()) {
+        if (node->GetSceneObject().IsDestroying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void ObjectPool::Return(engine::SceneObject& copy)
 {
     ObjectPool* pool = s_Instance.Get();
@@ -115,6 +131,11 @@ void ObjectPool::ReturnInternal(engine::SceneObject& copy)
     }
     const std::int32_t originalInstanceId = entry->second;
     m_CreatedSceneObjects.erase(entry);
+    // A copy torn down with its owner (a character destroyed at the end of a game or at quit)
+    // cannot be idle again: forget it instead of parking a dying object in the pool.
+    if (IsGoingAway(copy)) {
+        return;
+    }
     ReturnInternal(copy, originalInstanceId);
 }
 

@@ -99,6 +99,20 @@ TEST_F(ObjectPoolTest, IdleCopiesDestroyedElsewhereAreSkipped)
     EXPECT_NE(fresh, nullptr);
 }
 
+TEST_F(ObjectPoolTest, ACopyGivenBackWhileItIsDestroyedIsForgottenQuietly)
+{
+    engine::LogCapture log;
+    SceneObject* owner = SceneObject::Create("Character");
+    SceneObject* copy = ObjectPool::Get(*m_SkinA, {}, engine::Quaternion::Identity(), &owner->GetTransform());
+    SceneObject::Destroy(owner); // the skin goes with its character
+    ObjectPool::Return(*copy);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    EXPECT_FALSE(ObjectPool::IsPoolObject(*copy));
+    EXPECT_EQ(IdleCopies(), 0) << "a dying copy must not be parked in the pool";
+    engine::World::Current().EndOfFrame();
+    EXPECT_NE(ObjectPool::Get(*m_SkinA), nullptr);
+}
+
 TEST_F(ObjectPoolTest, APoolThatDoesNotSurviveForgetsItselfWithItsScene)
 {
     ObjectPool* first = ObjectPool::Instance();
