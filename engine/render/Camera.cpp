@@ -3,9 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/GlmConvert.h"
+#include "engine/render/RenderMatrices.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/vec4.hpp>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -59,21 +61,6 @@ void Camera::SetFarClipPlane(float metres)
     m_FarClipPlane = metres;
 }
 
-glm::mat4 Camera::ViewMatrix() const
-{
-    const Transform& transform = GetTransform();
-    const glm::mat4 cameraToWorld =
-        glm::translate(glm::mat4(1.0f), ToGlm(transform.Position())) * glm::mat4_cast(ToGlm(transform.Rotation()));
-    // The world is left-handed (z forward); OpenGL's eye space looks down -z, so z is mirrored.
-    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * glm::inverse(cameraToWorld);
-}
-
-glm::mat4 Camera::ProjectionMatrix(float aspect) const
-{
-    const float safeAspect = aspect > 0.0f && std::isfinite(aspect) ? aspect : 1.0f;
-    return glm::perspectiveRH_NO(glm::radians(m_FieldOfView), safeAspect, m_NearClipPlane, m_FarClipPlane);
-}
-
 Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint, Vector2 screenSize) const
 {
     if (!(screenSize.x > 0.0f && screenSize.y > 0.0f)) {
@@ -85,7 +72,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& worldPoint, Vector2 screenSize
     if (!(depth > 0.0f)) {
         return {0.0f, 0.0f, std::isnan(depth) ? 0.0f : depth};
     }
-    const glm::vec4 clip = ViewProjectionMatrix(screenSize.x / screenSize.y) * glm::vec4(ToGlm(worldPoint), 1.0f);
+    const glm::vec4 clip = ViewProjectionMatrix(*this, screenSize.x / screenSize.y) * glm::vec4(ToGlm(worldPoint), 1.0f);
     const float ndcX = clip.x / clip.w;
     const float ndcY = clip.y / clip.w;
     return {(ndcX * 0.5f + 0.5f) * screenSize.x, (ndcY * 0.5f + 0.5f) * screenSize.y, depth};

@@ -5,8 +5,6 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Color.h"
 
-#include <glm/mat4x4.hpp>
-
 #include <string_view>
 #include <vector>
 
@@ -42,11 +40,7 @@ public:
     const Color& BackgroundColor() const { return m_BackgroundColor; }
     void SetBackgroundColor(const Color& color) { m_BackgroundColor = color; }
 
-    // World to camera space (camera space as OpenGL's eye space: x right, y up, looking down -z).
-    glm::mat4 ViewMatrix() const;
-    // Camera space to clip space, depth mapped to [-1, 1]; aspect is width / height.
-    glm::mat4 ProjectionMatrix(float aspect) const;
-    glm::mat4 ViewProjectionMatrix(float aspect) const { return ProjectionMatrix(aspect) * ViewMatrix(); }
+    // The camera's matrices are the renderer's business: see RenderMatrices.h.
 
     // Where a world point appears on a screen of the given size (points): x and y from the
     // bottom-left corner, z the distance (m) in front of the camera along its forward axis. A z

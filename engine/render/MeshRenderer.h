@@ -4,8 +4,6 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Color.h"
 
-#include <glm/mat4x4.hpp>
-
 #include <string_view>
 #include <vector>
 
@@ -40,20 +38,6 @@ public:
     void SetCenter(const Vector3& center) { m_Center = center; }
     const Color& GetColor() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
-
-    // How the renderer places the shape's unit mesh (see PrimitiveGeometry): a box, sphere,
-    // cylinder or capsule of diameter (or size) 1, taken into world space by ShapeToWorld. A
-    // capsule's unit mesh is a sphere cut at its equator; its ends first move apart along local y
-    // by CapOffset each (in diameters), which opens the straight part between them.
-    struct Placement {
-        glm::mat4 ShapeToWorld{1.0f};
-        float CapOffset = 0.0f;
-
-        // Where a point of the unit mesh lands (capSide: +1 for the capsule's upper end, -1 for
-        // its lower, 0 for other shapes): what the renderer's vertex stage computes.
-        Vector3 ToWorld(const Vector3& unitPoint, float capSide = 0.0f) const;
-    };
-    Placement Place() const;
 
     // Every renderer that is drawn, in the order they were enabled.
     static const std::vector<MeshRenderer*>& Visible();

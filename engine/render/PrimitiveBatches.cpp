@@ -5,6 +5,7 @@
 #include "engine/render/GL.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveGeometry.h"
+#include "engine/render/RenderMatrices.h"
 #include "engine/render/VertexSlots.h"
 
 #include <glm/geometric.hpp>
@@ -202,7 +203,7 @@ void PrimitiveBatches::Gather(const Vector3& eye, float pixelsPerMetreAtOneMetre
     }
     const glm::vec3 eyePosition = ToGlm(eye);
     for (const MeshRenderer* renderer : MeshRenderer::Visible()) {
-        const MeshRenderer::Placement placement = renderer->Place();
+        const ShapePlacement placement = PlaceShape(*renderer);
         const glm::mat4& model = placement.ShapeToWorld;
         std::size_t meshIndex = BoxMesh;
         if (renderer->Shape() != PrimitiveShape::Box) {

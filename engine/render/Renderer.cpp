@@ -6,6 +6,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
+#include "engine/render/RenderMatrices.h"
 #include "engine/render/StaticMeshRenderer.h"
 #include "engine/render/VertexSlots.h"
 
@@ -275,7 +276,7 @@ void Renderer::Render(const Camera* camera, int width, int height)
         return;
     }
     const glm::mat4 viewProjection =
-        camera->ViewProjectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+        ViewProjectionMatrix(*camera, static_cast<float>(width) / static_cast<float>(height));
     SetFrameUniforms(m_SmoothLit, *camera, glm::value_ptr(viewProjection));
     SetFrameUniforms(m_FlatLit, *camera, glm::value_ptr(viewProjection));
     m_Primitives.Gather(camera->GetTransform().Position(), PixelsPerMetreAtOneMetre(*camera, height));
@@ -373,7 +374,7 @@ void Renderer::DrawStaticMeshes(bool translucent)
         const Color& tint = renderer->GetColor();
         glUniform4f(m_FlatLit.Uniforms.Tint, tint.r, tint.g, tint.b, tint.a);
         tinted = true;
-        SetConstantModel(renderer->LocalToWorldMatrix());
+        SetConstantModel(LocalToWorldMatrix(*renderer));
         glBindVertexArray(mesh.VertexArray);
         glDrawArrays(GL_TRIANGLES, 0, mesh.Count);
         ++m_Stats.Shapes;

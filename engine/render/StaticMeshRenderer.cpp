@@ -1,11 +1,6 @@
 #include "engine/render/StaticMeshRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Transform.h"
-#include "engine/math/GlmConvert.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 
@@ -72,13 +67,6 @@ void StaticMeshRenderer::ClearMesh()
     m_Corners.clear();
     m_HasTranslucentCorners = false;
     ++m_Version;
-}
-
-glm::mat4 StaticMeshRenderer::LocalToWorldMatrix() const
-{
-    const Transform& transform = GetTransform();
-    return glm::translate(glm::mat4(1.0f), ToGlm(transform.Position())) *
-           glm::mat4_cast(ToGlm(transform.Rotation())) * glm::scale(glm::mat4(1.0f), ToGlm(transform.LossyScale()));
 }
 
 } // namespace engine

@@ -4,8 +4,6 @@
 #include "engine/math/Vector3.h"
 #include "engine/math/Color.h"
 
-#include <glm/mat4x4.hpp>
-
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -45,7 +43,6 @@ public:
     int TriangleCount() const { return static_cast<int>(m_Corners.size() / 3); }
     // Changes with every SetMesh and ClearMesh, so that a renderer knows to upload again.
     std::uint32_t Version() const { return m_Version; }
-    glm::mat4 LocalToWorldMatrix() const;
 
     // Every renderer that is drawn, in the order they were enabled.
     static const std::vector<StaticMeshRenderer*>& Visible();

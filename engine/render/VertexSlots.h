@@ -17,7 +17,7 @@ constexpr GLuint Color = 2;
 constexpr GLuint CapSide = 3;
 // Four slots, one per column.
 constexpr GLuint Model = 4;
-// Capsules only: how far each end moves (see MeshRenderer::Placement).
+// Capsules only: how far each end moves (see ShapePlacement).
 constexpr GLuint CapOffset = 8;
 
 // Feeds slot from the bound GL_ARRAY_BUFFER: components floats at offsetFloats into each

@@ -2,6 +2,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/GlmConvert.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderMatrices.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(CameraTest, ProjectionMapsTheClipPlanesToTheDepthRangeAndKeepsTheAspect)
     Camera* camera = MakeCamera("Camera", Vector3::Zero(), Quaternion::Identity());
     camera->SetNearClipPlane(0.5f);
     camera->SetFarClipPlane(100.0f);
-    const glm::mat4 viewProjection = camera->ViewProjectionMatrix(2.0f);
+    const glm::mat4 viewProjection = ViewProjectionMatrix(*camera, 2.0f);
     const auto ndc = [&](const Vector3& point) {
         const glm::vec4 clip = viewProjection * glm::vec4(engine::ToGlm(point), 1.0f);
         return glm::vec3(clip) / clip.w;

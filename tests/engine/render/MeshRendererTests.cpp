@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderMatrices.h"
 #include "engine/render/StaticMeshRenderer.h"
 #include "support/RuntimeFixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(MeshRendererTest, ACapsuleIsACylinderBetweenTwoSpheres)
     renderer->SetSize({0.5f, 1.5f, 0.5f});
     renderer->SetCenter({0.0f, 1.0f, 0.0f});
 
-    const MeshRenderer::Placement placement = renderer->Place();
+    const engine::ShapePlacement placement = PlaceShape(*renderer);
     // In local space the centre is at y 1, the straight part spans 1 +- 0.5 and the end spheres
     // (radius 0.25) reach 0.25 and 1.75; the object's y scale of 2 doubles every height. The unit
     // mesh's poles and equator (diameter 1) land on the ends and on the straight part's rims.
@@ -49,8 +50,8 @@ TEST_F(MeshRendererTest, ACapsuleIsACylinderBetweenTwoSpheres)
 
     // As short as it is wide, a capsule is a sphere: its ends do not move.
     renderer->SetSize({0.5f, 0.5f, 0.5f});
-    EXPECT_EQ(renderer->Place().CapOffset, 0.0f);
-    ExpectNear(renderer->Place().ToWorld({0.0f, 0.5f, 0.0f}, 1.0f), {2.0f, 2.5f, 0.0f});
+    EXPECT_EQ(PlaceShape(*renderer).CapOffset, 0.0f);
+    ExpectNear(PlaceShape(*renderer).ToWorld({0.0f, 0.5f, 0.0f}, 1.0f), {2.0f, 2.5f, 0.0f});
 }
 
 TEST_F(MeshRendererTest, OnlyDrawnRenderersAreVisible)
