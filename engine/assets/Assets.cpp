@@ -1,6 +1,7 @@
 #include "engine/assets/Assets.h"
 
 #include "engine/assets/FieldValue.h"
+#include "engine/assets/Json.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TypeRegistry.h"

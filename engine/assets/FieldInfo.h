@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/assets/Json.h"
+#include "engine/assets/JsonFwd.h"
 
 #include <functional>
 #include <string>

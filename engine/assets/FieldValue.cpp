@@ -1,6 +1,7 @@
 #include "engine/assets/FieldValue.h"
 
 #include "engine/assets/Assets.h"
+#include "engine/assets/Json.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TypeRegistry.h"
 
@@ -239,6 +240,21 @@ bool ExpectArray(const Json& value, LoadContext& context)
     }
     return true;
 }
+
+bool ExpectObject(const Json& value, LoadContext& context)
+{
+    if (!value.is_object()) {
+        context.Error("expected an object, got {}", Describe(value));
+        return false;
+    }
+    return true;
+}
+
+bool IsNull(const Json& value) { return value.is_null(); }
+
+std::size_t ArraySize(const Json& value) { return value.is_array() ? value.size() : 0; }
+
+const Json& ArrayItem(const Json& value, std::size_t index) { return value[index]; }
 
 bool CheckReference(const Json& value, LoadContext& context)
 {

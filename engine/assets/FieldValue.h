@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/assets/FieldInfo.h"
-#include "engine/assets/Json.h"
+#include "engine/assets/JsonFwd.h"
 #include "engine/assets/LoadContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -10,7 +10,9 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -62,6 +64,16 @@ bool ReadColor(const Json& value, Color& out, LoadContext& context);
 bool ReadEnum(const Json& value, std::type_index type, std::int64_t min, std::int64_t max, std::int64_t& out,
               LoadContext& context);
 bool ExpectArray(const Json& value, LoadContext& context);
+// An error unless value is a JSON object.
+bool ExpectObject(const Json& value, LoadContext& context);
+
+// The few looks into a document the readers below need, kept out of line so that the code which
+// describes its fields never compiles the JSON library.
+bool IsNull(const Json& value);
+// The number of items of an array; 0 for anything else.
+std::size_t ArraySize(const Json& value);
+// Item index (< ArraySize) of an array.
+const Json& ArrayItem(const Json& value, std::size_t index);
 
 // References: a path string (LoadContext::FindObject), or null for none.
 bool CheckReference(const Json& value, LoadContext& context);
@@ -226,11 +238,12 @@ struct FieldValue<std::vector<E>> {
             return false;
         }
         std::vector<E> items;
-        items.reserve(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::size_t count = detail::ArraySize(value);
+        items.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             const LoadContext::FieldScope scope(context, i);
             E item{};
-            if (!FieldValue<E>::Read(value[i], item, context)) {
+            if (!FieldValue<E>::Read(detail::ArrayItem(value, i), item, context)) {
                 return false;
             }
             items.push_back(std::move(item));
@@ -240,12 +253,10 @@ struct FieldValue<std::vector<E>> {
     }
     static void Resolve(const Json& value, std::vector<E>& inout, LoadContext& context)
     {
-        if (!value.is_array()) {
-            return;
-        }
-        for (std::size_t i = 0; i < value.size() && i < inout.size(); ++i) {
+        const std::size_t count = std::min(detail::ArraySize(value), inout.size());
+        for (std::size_t i = 0; i < count; ++i) {
             const LoadContext::FieldScope scope(context, i);
-            FieldValue<E>::Resolve(value[i], inout[i], context);
+            FieldValue<E>::Resolve(detail::ArrayItem(value, i), inout[i], context);
         }
     }
 };
@@ -256,7 +267,7 @@ struct FieldValue<std::unique_ptr<B>> {
     static constexpr bool HasReferences = true;
     static bool Read(const Json& value, std::unique_ptr<B>& out, LoadContext& context)
     {
-        if (value.is_null()) {
+        if (detail::IsNull(value)) {
             out.reset();
             return true;
         }
@@ -281,7 +292,7 @@ struct FieldValue<std::shared_ptr<A>> {
     static constexpr bool HasReferences = false;
     static bool Read(const Json& value, std::shared_ptr<A>& out, LoadContext& context)
     {
-        if (value.is_null()) {
+        if (detail::IsNull(value)) {
             out.reset();
             return true;
         }
@@ -340,8 +351,7 @@ struct FieldValue<S> {
     }
     static bool Read(const Json& value, S& out, LoadContext& context)
     {
-        if (!value.is_object()) {
-            context.Error("expected an object, got {}", detail::Describe(value));
+        if (!detail::ExpectObject(value, context)) {
             return false;
         }
         return detail::ReadFields(Fields(), &out, value, {}, context);

@@ -419,7 +419,7 @@ SceneObject* ObjectDocument::BuildNode(const Node& node, Transform* parent, cons
     SceneObject* object = nullptr;
     if (node.Nested != nullptr) {
         std::vector<SceneObject*> nested;
-        node.Nested->m_Document.BuildTopLevel(parent, build, nested);
+        node.Nested->m_Document->BuildTopLevel(parent, build, nested);
         object = nested.empty() ? nullptr : nested.front();
     } else {
         object = SceneObject::Create(node.Name, parent, node.Set.Active.value_or(true));

@@ -1,5 +1,6 @@
 #include "engine/assets/SceneLoadOperation.h"
 
+#include "engine/assets/Json.h"
 #include "engine/assets/ObjectDocument.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/assets/Json.h"
+#include "engine/assets/JsonFwd.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +43,8 @@ private:
     int m_BuildIndex;
     std::string m_Path;
     Stage m_Stage = Stage::Queued;
-    Json m_Json;
+    // The file as read, until it is parsed into m_Document.
+    std::unique_ptr<Json> m_Json;
     std::unique_ptr<ObjectDocument> m_Document;
     float m_Progress = 0.0f;
     bool m_AllowSceneActivation = true;

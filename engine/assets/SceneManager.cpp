@@ -186,11 +186,12 @@ void SceneManager::Advance(SceneLoadOperation& operation)
     auto fail = [&] {
         operation.m_Failed = true;
         operation.m_Stage = SceneLoadOperation::Stage::Done;
-        operation.m_Json = Json();
+        operation.m_Json.reset();
     };
     switch (operation.m_Stage) {
     case SceneLoadOperation::Stage::Queued:
-        if (!Assets::ReadJson(operation.m_Path, operation.m_Json)) {
+        operation.m_Json = std::make_unique<Json>();
+        if (!Assets::ReadJson(operation.m_Path, *operation.m_Json)) {
             fail();
             return;
         }
@@ -198,8 +199,8 @@ void SceneManager::Advance(SceneLoadOperation& operation)
         operation.m_Progress = ReadProgress;
         return;
     case SceneLoadOperation::Stage::Read:
-        operation.m_Document = ParseScene(operation.m_Path, operation.m_Json);
-        operation.m_Json = Json();
+        operation.m_Document = ParseScene(operation.m_Path, *operation.m_Json);
+        operation.m_Json.reset();
         if (operation.m_Document == nullptr) {
             fail();
             return;

@@ -1,18 +1,23 @@
 #include "engine/assets/Template.h"
 
+#include "engine/assets/Json.h"
 #include "engine/assets/LoadContext.h"
+#include "engine/assets/ObjectDocument.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
 
-Template::Template(std::string path) : m_Path(std::move(path)), m_Document(m_Path + ".json") {}
+Template::Template(std::string path)
+    : m_Path(std::move(path)), m_Document(std::make_unique<ObjectDocument>(m_Path + ".json"))
+{
+}
 
 Template::~Template() = default;
 
 bool Template::Load(const Json& document)
 {
-    LoadContext context(m_Document.File());
+    LoadContext context(m_Document->File());
     m_State = State::Failed;
     if (!document.is_object()) {
         context.Error("a template is a JSON object with a \"root\" object");
@@ -28,7 +33,7 @@ bool Template::Load(const Json& document)
             context.Warning("unknown key '{}'", key);
         }
     }
-    if (!m_Document.AddRoot(*root)) {
+    if (!m_Document->AddRoot(*root)) {
         return false;
     }
     m_State = State::Ready;
@@ -38,16 +43,16 @@ bool Template::Load(const Json& document)
 const std::string& Template::Name() const
 {
     static const std::string none;
-    return m_Document.RootCount() > 0 ? m_Document.RootName(0) : none;
+    return m_Document->RootCount() > 0 ? m_Document->RootName(0) : none;
 }
 
-bool Template::ActiveSelf() const { return m_Document.RootCount() > 0 && m_Document.RootActive(0); }
+bool Template::ActiveSelf() const { return m_Document->RootCount() > 0 && m_Document->RootActive(0); }
 
-Pose Template::LocalPose() const { return m_Document.RootCount() > 0 ? m_Document.RootLocalPose(0) : Pose{}; }
+Pose Template::LocalPose() const { return m_Document->RootCount() > 0 ? m_Document->RootLocalPose(0) : Pose{}; }
 
 bool Template::RootHasComponent(std::type_index type) const
 {
-    return IsValid() && m_Document.RootCount() > 0 && m_Document.RootHasComponent(0, type);
+    return IsValid() && m_Document->RootCount() > 0 && m_Document->RootHasComponent(0, type);
 }
 
 SceneObject* Template::Instantiate(Transform* parent) const { return Copy(parent, nullptr); }
@@ -65,7 +70,7 @@ SceneObject* Template::Copy(Transform* parent, const Pose* worldPose) const
                                              : "failed to load");
         return nullptr;
     }
-    const std::vector<SceneObject*> roots = m_Document.Instantiate(parent, worldPose);
+    const std::vector<SceneObject*> roots = m_Document->Instantiate(parent, worldPose);
     return roots.empty() ? nullptr : roots.front();
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "engine/assets/Json.h"
-#include "engine/assets/ObjectDocument.h"
+#include "engine/assets/JsonFwd.h"
 #include "engine/core/Object.h"
 #include "engine/math/Pose.h"
 
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
 
 namespace engine {
 
+class ObjectDocument;
 class SceneObject;
 class Transform;
 
@@ -61,7 +62,7 @@ private:
     SceneObject* Copy(Transform* parent, const Pose* worldPose) const;
 
     std::string m_Path;
-    ObjectDocument m_Document;
+    std::unique_ptr<ObjectDocument> m_Document;
     State m_State = State::Loading;
 };
 
