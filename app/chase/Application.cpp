@@ -166,7 +166,9 @@ int RunWindowed(const LaunchOptions& options)
     engine::NavMeshSystem navigation(runtime);
     engine::SceneManager scenes(runtime);
 
-    if (!display.Open(engine::WindowSettings{}, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
+    engine::WindowSettings window;
+    window.Gles = options.Gles;
+    if (!display.Open(window, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
         if (options.ScreenshotPath) {
             engine::Log::Error("No window could be opened for the screenshot");
             return 1;

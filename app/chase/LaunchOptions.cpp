@@ -36,6 +36,7 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_flag("--touch", options.Touch, "Show the on-screen touch controls; the mouse works them too");
     app.add_flag("--debug-camera", options.DebugCamera,
                  "Windowed: look through the debug free camera (F9 switches it on and off)");
+    app.add_flag("--gles", options.Gles, "Windowed: draw on an OpenGL ES 3.0 context, as phones do");
     app.add_option("--ads", options.Ads, "Desktop advert stand-in: fill, fail (every load fails) or off")
         ->check(CLI::IsMember({"fill", "fail", "off"}));
     std::string screenshot;

@@ -41,6 +41,8 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> ScreenshotPath;
     // Windowed: start with the debug free camera (F9 switches it on and off in any run).
     bool DebugCamera = false;
+    // Windowed: draw on an OpenGL ES 3.0 context, as phones do, instead of desktop OpenGL.
+    bool Gles = false;
 };
 
 struct ParseResult {

@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -220,16 +221,32 @@ void Renderer::Shutdown()
     m_Initialized = false;
 }
 
-bool Renderer::BuildShaders()
+std::vector<ShaderSource> Renderer::ShaderSources()
 {
     const std::string common(LitCommonSource);
-    const std::string smoothVertex = common + std::string(LitVertexSource);
-    const std::string smoothFragment = common + std::string(LitFragmentSource);
     const std::string define(LightPerVertexDefine);
-    if (!m_SmoothLit.Program.Build("lit per pixel", m_Gles, smoothVertex, smoothFragment) ||
-        !m_FlatLit.Program.Build("lit per vertex", m_Gles, define + smoothVertex, define + smoothFragment) ||
-        !m_LineShader.Build("line", m_Gles, LineVertexSource, LineFragmentSource)) {
+    const std::string litVertex = common + std::string(LitVertexSource);
+    const std::string litFragment = common + std::string(LitFragmentSource);
+    // In the order of the programs BuildShaders fills.
+    return {
+        {"lit per pixel", litVertex, litFragment},
+        {"lit per vertex", define + litVertex, define + litFragment},
+        {"line", std::string(LineVertexSource), std::string(LineFragmentSource)},
+    };
+}
+
+bool Renderer::BuildShaders()
+{
+    const std::vector<ShaderSource> sources = ShaderSources();
+    const std::array<ShaderProgram*, 3> programs{&m_SmoothLit.Program, &m_FlatLit.Program, &m_LineShader};
+    if (sources.size() != programs.size()) {
+        Log::Error("Renderer: {} shader sources for {} programs", sources.size(), programs.size());
         return false;
+    }
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        if (!programs[i]->Build(sources[i], m_Gles)) {
+            return false;
+        }
     }
     for (LitProgram* lit : {&m_SmoothLit, &m_FlatLit}) {
         const ShaderProgram& program = lit->Program;

@@ -58,8 +58,12 @@ public:
     bool Initialize();
     void Shutdown();
     bool IsInitialized() const { return m_Initialized; }
+
     // True when the context is OpenGL ES (the shaders then use the "#version 300 es" header).
     bool IsGles() const { return m_Gles; }
+    // Every program the renderer builds, in the common dialect: what Initialize compiles, and
+    // what the tests check offline against both dialects' reference compiler.
+    static std::vector<ShaderSource> ShaderSources();
 
     RenderSettings& Settings() { return m_Settings; }
     const RenderSettings& Settings() const { return m_Settings; }

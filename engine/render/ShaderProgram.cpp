@@ -48,8 +48,19 @@ GLuint CompileStage(std::string_view name, GLenum stage, std::string_view header
 
 std::string_view ShaderProgram::Header(bool gles)
 {
-    return gles ? std::string_view("#version 300 es\nprecision highp float;\n")
-                : std::string_view("#version 330 core\nprecision highp float;\n");
+    // GLSL ES has no default precision for floats in fragment stages nor for shadow samplers in
+    // any stage; high precision everywhere keeps the two dialects computing the same.
+    return gles ? std::string_view("#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                   "precision highp sampler2DShadow;\n")
+                : std::string_view("#version 330 core\nprecision highp float;\nprecision highp int;\n"
+                                   "precision highp sampler2DShadow;\n");
+}
+
+std::string ShaderProgram::StageText(bool gles, std::string_view body)
+{
+    std::string text(Header(gles));
+    text += body;
+    return text;
 }
 
 bool ShaderProgram::Build(std::string_view name, bool gles, std::string_view vertexSource,

@@ -303,8 +303,8 @@ bool UISystem::InitializeGraphics(const std::filesystem::path& fontFile, bool gl
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     LoadFonts(fontFile);
-    // Debian's prebuilt backend speaks desktop GL only; an OpenGL ES build (Android) needs the
-    // backend compiled with IMGUI_IMPL_OPENGL_ES3.
+    // The backend is built for OpenGL ES 3.0 (see CMakeLists.txt), which desktop GL 3.3 core
+    // also runs; only its shaders' version line differs between the two contexts.
     if (!ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core")) {
         Log::Error("UISystem: the Dear ImGui OpenGL backend cannot start");
         ImGui::DestroyContext();
