@@ -46,3 +46,25 @@ endif()
 if(CHASE_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# A JDK runs the Android share path's JNI code on the desktop (javac for the stand-in classes,
+# jni.h and libjvm for the test). Without one that test is skipped, with a message.
+option(CHASE_JNI_TESTS "Test the Android share path against a desktop JVM (needs a JDK)" ON)
+set(CHASE_HAVE_JDK OFF)
+if(CHASE_BUILD_TESTS AND CHASE_JNI_TESTS AND NOT ANDROID)
+  find_package(Java 11 COMPONENTS Development QUIET)
+  # The headers and the JVM of the JDK whose javac was found (Debian's alternatives link
+  # /usr/bin/javac into it), unless JAVA_HOME names one.
+  if(Java_Development_FOUND AND NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+    get_filename_component(chase_javac ${Java_JAVAC_EXECUTABLE} REALPATH)
+    get_filename_component(chase_jdk ${chase_javac} DIRECTORY)
+    get_filename_component(JAVA_HOME ${chase_jdk} DIRECTORY)
+  endif()
+  find_package(JNI QUIET COMPONENTS JVM)
+  if(Java_Development_FOUND AND JNI_FOUND AND TARGET JNI::JVM)
+    set(CHASE_HAVE_JDK ON)
+  else()
+    message(WARNING "No JDK found (javac, jni.h, libjvm): the JNI share test is skipped. "
+                    "scripts/setup installs openjdk-17-jdk-headless; or -DCHASE_JNI_TESTS=OFF to silence this.")
+  endif()
+endif()

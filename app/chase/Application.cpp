@@ -21,7 +21,9 @@
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AppInfo.h"
 #include "engine/platform/Browser.h"
+#include "engine/platform/Share.h"
 #include "engine/services/Services.h"
 #include "engine/services/StandInAnalytics.h"
 #include "engine/services/StandInMediation.h"
@@ -266,6 +268,13 @@ LaunchOptions WithoutDisplay(LaunchOptions options)
 // Headless runs have no browser to open: the address is only logged.
 void LogAddress(std::string_view url) { engine::Log::Info("Browser: would open {}", url); }
 
+// Nor a share sheet or a clipboard: the text is logged, and the share ends as a desktop one does.
+engine::ShareOutcome LogShare(const engine::Share::Request& request)
+{
+    engine::Log::Info("Share: would share '{}' ({})", request.Text, request.Subject);
+    return engine::ShareOutcome::CopiedToClipboard;
+}
+
 // The desktop stand-ins of the advert services: the fill the command line asked for, analytics
 // events beside the settings, and in headless runs adverts that close themselves (nobody is there
 // to press their button) and addresses that are logged instead of opened.
@@ -280,6 +289,7 @@ void ConfigureAdvertServices(const LaunchOptions& options)
         mediation.SetLoadDelaySeconds(0.05f);
         mediation.SetAutoCloseSeconds(0.5f);
         engine::Browser::SetHandler(engine::Callback<void(std::string_view)>::Bind<&LogAddress>());
+        engine::Share::SetHandler(engine::Callback<engine::ShareOutcome(const engine::Share::Request&)>::Bind<&LogShare>());
     }
     if (const std::filesystem::path settings = engine::SettingsStore::Path(); !settings.empty()) {
         engine::Services::AnalyticsStandIn().SetOutputFile(settings.parent_path() / "analytics.jsonl");
@@ -307,6 +317,7 @@ int RunApplication(const LaunchOptions& requested)
     }
     engine::Random::Seed(*options.Seed);
     engine::Log::Info("Random seed {}", *options.Seed);
+    engine::Log::Info("Application identifier {}, store {}", engine::AppInfo::Identifier(), engine::AppInfo::StoreHost());
 
     engine::SettingsStore::Open(options.DataDirectory.value_or(engine::SettingsStore::DefaultDataDirectory()));
     ConfigureAdvertServices(options);

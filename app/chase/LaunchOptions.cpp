@@ -1,5 +1,7 @@
 #include "app/chase/LaunchOptions.h"
 
+#include "engine/platform/AppInfo.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -11,6 +13,8 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
 {
     LaunchOptions options;
     CLI::App app{"Chase: survivors and hunters on one map."};
+    const std::string version = std::string("chase ") + CHASE_VERSION + " (" + engine::AppInfo::Identifier() + ")";
+    app.set_version_flag("--version", version);
     app.add_flag("--headless", options.Headless, "Run without a window at a fixed 1/60 s frame delta");
     std::int64_t frames = 0;
     CLI::Option* framesOption =
