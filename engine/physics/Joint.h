@@ -97,6 +97,8 @@ private:
     PhysicsBody* m_BuiltConnected = nullptr;
     std::uint32_t m_BuiltBodyRevision = 0;
     std::uint32_t m_BuiltConnectedRevision = 0;
+    // The constraint is in Bullet's world (while one of the bodies is simulated).
+    bool m_InWorld = false;
     bool m_Dirty = true;
     bool m_Reported = false;
 };

@@ -153,6 +153,10 @@ private:
     std::uint32_t m_Revision = 0;
     int m_Depth = 0;
     int m_SyncedLayer = 0;
+    // Joints of the body that are in Bullet's world.
+    int m_WorldJoints = 0;
+    // Left out of Bullet's world since it was last in it.
+    bool m_OutOfWorld = false;
     bool m_HasMoveTarget = false;
     bool m_HasRotateTarget = false;
     bool m_MovedThisStep = false;

@@ -34,6 +34,21 @@ int LayerMask(int layer) { return static_cast<int>(Physics::LayerCollisionMask(l
 
 btTransform Offset(const Vector3& offset) { return btTransform(btQuaternion::getIdentity(), ToBullet(offset)); }
 
+// Bounds are kept only for objects in the collision world.
+void UpdateBounds(btCollisionWorld& world, btCollisionObject& object)
+{
+    if (object.getBroadphaseHandle() != nullptr) {
+        world.updateSingleAabb(&object);
+    }
+}
+
+bool IsShapeless(const btCollisionObject& object)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    return shape == nullptr ||
+           (shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0);
+}
+
 } // namespace
 
 // --- Lifetime -----------------------------------------------------------------------------------
@@ -192,7 +207,7 @@ void PhysicsWorld::SyncBody(PhysicsBody& body)
     if (!body.m_IsKinematic) {
         rigidBody.activate(true);
     }
-    m_Bullet->World.updateSingleAabb(&rigidBody);
+    UpdateBounds(m_Bullet->World, rigidBody);
 }
 
 void PhysicsWorld::SyncCollider(Collider& collider)
@@ -228,7 +243,7 @@ void PhysicsWorld::SyncCollider(Collider& collider)
         }
         collider.m_Object->setWorldTransform(ToBullet(pose));
         collider.m_Object->setInterpolationWorldTransform(ToBullet(pose));
-        m_Bullet->World.updateSingleAabb(collider.m_Object.get());
+        UpdateBounds(m_Bullet->World, *collider.m_Object);
         return;
     }
 
@@ -256,7 +271,7 @@ void PhysicsWorld::SyncCollider(Collider& collider)
         if (compound.getChildShape(i) == collider.m_Shape.get()) {
             const Pose child{relative.Position - body.m_CenterOfMass, relative.Rotation};
             compound.updateChildTransform(i, ToBullet(child), true);
-            m_Bullet->World.updateSingleAabb(body.m_RigidBody.get());
+            UpdateBounds(m_Bullet->World, *body.m_RigidBody);
             break;
         }
     }
@@ -282,7 +297,7 @@ void PhysicsWorld::ApplyMoves()
             rigidBody.setInterpolationWorldTransform(frame);
             rigidBody.activate(true);
         }
-        m_Bullet->World.updateSingleAabb(&rigidBody);
+        UpdateBounds(m_Bullet->World, rigidBody);
         body->m_HasMoveTarget = false;
         body->m_HasRotateTarget = false;
         body->m_MovedThisStep = true;
@@ -410,6 +425,8 @@ void PhysicsWorld::AddBody(PhysicsBody& body)
     body.m_SyncedRevision = body.GetTransform().Revision();
     body.m_HasMoveTarget = false;
     body.m_HasRotateTarget = false;
+    body.m_WorldJoints = 0;
+    body.m_OutOfWorld = false;
     body.m_Compound = std::make_unique<btCompoundShape>(false, 4);
 
     // Mass properties are set for real once the body's colliders are in (RebuildBody).
@@ -465,12 +482,30 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body)
     MarkAttachmentsDirty();
 }
 
+bool PhysicsWorld::WantsBodyInWorld(const PhysicsBody& body)
+{
+    // A kinematic body with nothing to collide with and no joint to a simulated body (the bones of
+    // a living character's ragdoll) has no effect on the simulation: Bullet never sees it, so it
+    // costs no bounds, no broadphase proxy and no pass of the step.
+    return !body.m_IsKinematic || body.m_WorldJoints > 0 || !IsShapeless(*body.m_RigidBody);
+}
+
 void PhysicsWorld::AddBodyObject(PhysicsBody& body)
 {
     btRigidBody& rigidBody = *body.m_RigidBody;
     const int layer = body.GetSceneObject().Layer();
-    m_Bullet->World.addRigidBody(&rigidBody, LayerGroup(layer), LayerMask(layer));
     body.m_SyncedLayer = layer;
+    if (!WantsBodyInWorld(body)) {
+        body.m_OutOfWorld = true;
+        return;
+    }
+    if (body.m_OutOfWorld && body.m_IsKinematic) {
+        // Bullet derives a kinematic body's velocity from its last two poses: moves made while
+        // it was out of the world are not a velocity.
+        rigidBody.setInterpolationWorldTransform(rigidBody.getWorldTransform());
+    }
+    body.m_OutOfWorld = false;
+    m_Bullet->World.addRigidBody(&rigidBody, LayerGroup(layer), LayerMask(layer));
     if (body.m_IsKinematic) {
         rigidBody.forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -483,6 +518,21 @@ void PhysicsWorld::RemoveBodyObject(PhysicsBody& body)
 {
     if (body.m_RigidBody != nullptr && body.m_RigidBody->getBroadphaseHandle() != nullptr) {
         m_Bullet->World.removeRigidBody(body.m_RigidBody.get());
+    }
+}
+
+void PhysicsWorld::UpdateBodyMembership(PhysicsBody& body)
+{
+    const bool inWorld = body.m_RigidBody->getBroadphaseHandle() != nullptr;
+    if (inWorld == WantsBodyInWorld(body)) {
+        return;
+    }
+    if (inWorld) {
+        WakeTouching(body.m_RigidBody.get());
+        RemoveBodyObject(body);
+        body.m_OutOfWorld = true;
+    } else {
+        AddBodyObject(body);
     }
 }
 
@@ -507,6 +557,13 @@ void PhysicsWorld::ApplyBodyType(PhysicsBody& body)
     rigidBody.setInterpolationWorldTransform(rigidBody.getWorldTransform());
     AddBodyObject(body);
     ApplyBodySettings(body);
+    // Joints act only while one of their bodies is simulated.
+    for (Joint* joint : m_Joints) {
+        if (joint->m_BuiltBody == &body || joint->m_BuiltConnected == &body) {
+            UpdateJointMembership(*joint);
+        }
+    }
+    UpdateBodyMembership(body);
 }
 
 void PhysicsWorld::TeleportBody(PhysicsBody& body, const Pose& pose)
@@ -518,7 +575,7 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body, const Pose& pose)
     if (!body.m_IsKinematic) {
         rigidBody.activate(true);
     }
-    m_Bullet->World.updateSingleAabb(&rigidBody);
+    UpdateBounds(m_Bullet->World, rigidBody);
     body.m_HasMoveTarget = false;
     body.m_HasRotateTarget = false;
     Transform& transform = body.GetTransform();
@@ -573,6 +630,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody& body)
     ApplyMassProperties(body, inertia);
     MoveCenterOfMass(body, objectPose, solids.CenterOfMass);
     InstallBodyShape(body, shape);
+    UpdateBodyMembership(body);
 }
 
 void PhysicsWorld::ClearBodyShape(PhysicsBody& body)
@@ -672,7 +730,7 @@ void PhysicsWorld::InstallBodyShape(PhysicsBody& body, btCollisionShape& shape)
         // Cached contacts refer to the old children.
         m_Bullet->Broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rigidBody.getBroadphaseHandle(),
                                                                             &m_Bullet->Dispatcher);
-        m_Bullet->World.updateSingleAabb(&rigidBody);
+        UpdateBounds(m_Bullet->World, rigidBody);
     }
     if (!body.m_IsKinematic) {
         rigidBody.activate(true);
@@ -875,10 +933,56 @@ void PhysicsWorld::RemoveJoint(Joint& joint)
     joint.m_World = nullptr;
 }
 
+bool PhysicsWorld::WantsJointInWorld(const Joint& joint)
+{
+    // Between bodies that only game code moves a joint has nothing to do.
+    return joint.m_Constraint != nullptr && joint.m_BuiltBody != nullptr &&
+           (!joint.m_BuiltBody->m_IsKinematic ||
+            (joint.m_BuiltConnected != nullptr && !joint.m_BuiltConnected->m_IsKinematic));
+}
+
+void PhysicsWorld::UpdateJointMembership(Joint& joint)
+{
+    const bool wanted = WantsJointInWorld(joint);
+    if (wanted == joint.m_InWorld) {
+        return;
+    }
+    PhysicsBody* bodies[] = {joint.m_BuiltBody, joint.m_BuiltConnected};
+    if (wanted) {
+        // The bodies join the world before the constraint that refers to them.
+        for (PhysicsBody* body : bodies) {
+            if (body != nullptr) {
+                ++body->m_WorldJoints;
+                UpdateBodyMembership(*body);
+            }
+        }
+        m_Bullet->World.addConstraint(joint.m_Constraint.get(), true);
+        joint.m_InWorld = true;
+        return;
+    }
+    m_Bullet->World.removeConstraint(joint.m_Constraint.get());
+    joint.m_InWorld = false;
+    for (PhysicsBody* body : bodies) {
+        if (body != nullptr) {
+            --body->m_WorldJoints;
+            UpdateBodyMembership(*body);
+        }
+    }
+}
+
 void PhysicsWorld::DestroyJointConstraint(Joint& joint)
 {
     if (joint.m_Constraint != nullptr) {
-        m_Bullet->World.removeConstraint(joint.m_Constraint.get());
+        if (joint.m_InWorld) {
+            m_Bullet->World.removeConstraint(joint.m_Constraint.get());
+            joint.m_InWorld = false;
+            for (PhysicsBody* body : {joint.m_BuiltBody, joint.m_BuiltConnected}) {
+                if (body != nullptr) {
+                    --body->m_WorldJoints;
+                    UpdateBodyMembership(*body);
+                }
+            }
+        }
         joint.m_Constraint.reset();
     }
     joint.m_BuiltBody = nullptr;
@@ -1001,11 +1105,11 @@ void PhysicsWorld::BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsB
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
     const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
     joint.m_Constraint = MakeConstraint(joint, bodyA, bodyB, frameA, frameB);
-    m_Bullet->World.addConstraint(joint.m_Constraint.get(), true);
     joint.m_BuiltBody = &own;
     joint.m_BuiltConnected = other;
     joint.m_BuiltBodyRevision = own.m_Revision;
     joint.m_BuiltConnectedRevision = other != nullptr ? other->m_Revision : 0;
+    UpdateJointMembership(joint);
 }
 
 } // namespace engine

@@ -126,6 +126,11 @@ private:
                                                              const btTransform& frameA, const btTransform& frameB);
     void BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsBody* other);
     void DestroyJointConstraint(Joint& joint);
+    // Membership of Bullet's world: bodies and joints that cannot take part stay out of it.
+    static bool WantsBodyInWorld(const PhysicsBody& body);
+    static bool WantsJointInWorld(const Joint& joint);
+    void UpdateBodyMembership(PhysicsBody& body);
+    void UpdateJointMembership(Joint& joint);
     void AddBodyObject(PhysicsBody& body);
     void RemoveBodyObject(PhysicsBody& body);
     void AddColliderObject(Collider& collider);

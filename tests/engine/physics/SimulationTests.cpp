@@ -245,6 +245,46 @@ TEST_F(PhysicsSimulationTest, JointHoldsABoneToItsMovingParent)
     EXPECT_LT(leg->GetTransform().Position().y, 0.5f) << "let go, it falls";
 }
 
+TEST_F(PhysicsSimulationTest, AShapelessKinematicBodyStillDrivesTheBonesJoinedToIt)
+{
+    // A hand that game code moves, with no collider, and a weight hanging from it. While the weight
+    // is kinematic too the joint has nothing to do; once it is simulated the hand drags it along,
+    // and a round trip through kinematic (a revive, then another death) changes nothing.
+    SceneObject* hand = Make("Hand", {0.0f, 2.0f, 0.0f});
+    auto* handBody = hand->AddComponent<PhysicsBody>();
+    handBody->SetIsKinematic(true);
+    SceneObject* weight = Make("Weight", {0.0f, 1.4f, 0.0f}, 0, &hand->GetTransform());
+    auto* weightBody = weight->AddComponent<PhysicsBody>();
+    weightBody->SetIsKinematic(true);
+    weightBody->SetDrag(0.5f);
+    weightBody->SetAngularDrag(0.5f);
+    AddBox(*weight, {0.2f, 0.2f, 0.2f});
+    auto* joint = weight->AddComponent<engine::Joint>();
+    joint->SetConnectedBody(handBody);
+    joint->SetAnchor({0.0f, 0.3f, 0.0f});
+    joint->SetAxis(Vector3::Down());
+    StepTimes(10);
+    EXPECT_TRUE(joint->IsActive());
+
+    for (int round = 0; round < 2; ++round) {
+        weightBody->SetIsKinematic(false);
+        const float startX = 1.0f * static_cast<float>(round);
+        for (int i = 1; i <= 50; ++i) {
+            handBody->MovePosition({startX + 0.02f * static_cast<float>(i), 2.0f, 0.0f});
+            StepTimes(1);
+        }
+        StepTimes(150);
+        EXPECT_TRUE(Near(weight->GetTransform().Position(), {startX + 1.0f, 1.4f, 0.0f}, 0.05f))
+            << "round " << round << ": dragged along, hanging again";
+        weightBody->SetIsKinematic(true);
+        StepTimes(5);
+    }
+    joint->SetEnabled(false);
+    weightBody->SetIsKinematic(false);
+    StepTimes(30);
+    EXPECT_LT(weight->GetTransform().Position().y, 0.5f) << "let go, it falls";
+}
+
 TEST_F(PhysicsSimulationTest, EachJointTypeAllowsItsOwnMotion)
 {
     // A 0.2 m cube held to the world 0.5 m above its centre and pushed sideways and forwards at
