@@ -10,6 +10,8 @@
 #include "engine/behavior/BehaviorTree.h"
 #include "engine/navigation/NavMeshAgent.h"
 
+#include <fmt/format.h>
+
 namespace chase {
 
 namespace {
@@ -47,6 +49,19 @@ void NpcCharacter::OnCreate()
     BehaviorTree = GetComponent<engine::BehaviorTree>();
     m_DefaultTreeAsset = LoadTree(m_DefaultTree);
     m_EnemyTreeAsset = LoadTree(m_EnemyTree);
+}
+
+std::string NpcCharacter::TreeProblem() const
+{
+    // No path is a bot meant to stand still; a path that did not load is a broken asset.
+    auto problem = [](const std::string& path, const char* field, const auto& asset) -> std::string {
+        if (path.empty() || asset != nullptr) {
+            return {};
+        }
+        return fmt::format("the bot's tree \"{}\" ({}) could not be loaded", path, field);
+    };
+    std::string found = problem(m_DefaultTree, "m_DefaultTree", m_DefaultTreeAsset);
+    return found.empty() ? problem(m_EnemyTree, "m_EnemyTree", m_EnemyTreeAsset) : found;
 }
 
 void NpcCharacter::OnEnable()

@@ -42,6 +42,9 @@ public:
     // acceleration (compounding with earlier factors) and, for a survivor, the current map's
     // waypoints in the tree variable "Waypoints".
     void OnCharacterIsEnemyChanged(bool isEnemy);
+    // Empty when every tree the bot names loaded; else which one did not (such a bot would stand
+    // still, which makes its side's game unwinnable or unlosable).
+    std::string TreeProblem() const;
 
     // The running tree's variable as T; the empty value when there is no tree or the variable
     // holds none. The variable is expected to exist.

@@ -162,8 +162,10 @@ void GameManager::StartGame(bool isEnemy)
     }
     if (const std::string problem = CheckPlayable(); !problem.empty()) {
         engine::Log::Error("GameManager: the game cannot start: {}", problem);
+        m_StartProblem = fmt::format("The game cannot start: {}", problem);
         return;
     }
+    m_StartProblem.clear();
     EventHandler::Execute(Events::OnMatchWillStart);
     if (MapManager* maps = MapManager::Instance()) {
         GameComponents* components = GameComponents::Instance();
@@ -186,10 +188,20 @@ void GameManager::StartMatch(const NetworkMatch& networkMatch)
     // Such a match would run forever, so it ends at once.
     const BaseMode* mode = m_CurrentMatch->Mode();
     if (mode == nullptr || !mode->IsPlayable() || PlayerCharacter::Local() == nullptr) {
-        engine::Log::Error("GameManager: the match cannot be played: {}",
-                           mode == nullptr            ? "it has no mode"
-                           : !mode->IsPlayable()      ? "its mode is incomplete"
-                                                      : "the local player did not spawn");
+        const char* problem = mode == nullptr          ? "it has no mode"
+                              : !mode->IsPlayable()    ? "its mode is incomplete"
+                                                       : "the local player did not spawn";
+        engine::Log::Error("GameManager: the match cannot be played: {}", problem);
+        m_StartProblem = fmt::format("The game cannot start: {}", problem);
+        EndGame();
+    }
+}
+
+void GameManager::OnUpdate()
+{
+    // Not at the refusal itself: that runs inside the spawn routine, which ending the game stops.
+    if (m_CurrentMatch != nullptr && !m_CurrentMatch->Refusal().empty()) {
+        m_StartProblem = fmt::format("The game cannot start: {}", m_CurrentMatch->Refusal());
         EndGame();
     }
 }

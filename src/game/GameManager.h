@@ -34,6 +34,9 @@ public:
     // Empty when a game can start; else why not (the mode data, the mode template, the map or
     // a character template is missing or broken).
     std::string CheckPlayable() const;
+    // Why the last game the player asked for could not be played ("The game cannot start: ...");
+    // empty once a game starts. The menu shows it.
+    const std::string& StartProblem() const { return m_StartProblem; }
     // Called back by the network manager with the match description.
     void StartMatch(const NetworkMatch& networkMatch);
     void OnMatchStarted();
@@ -55,12 +58,15 @@ public:
 
 protected:
     void OnCreate() override;
+    // Ends a game whose match refused to start once its characters had spawned.
+    void OnUpdate() override;
 
 private:
     std::unique_ptr<GameMatch> m_CurrentMatch;
     std::shared_ptr<engine::Template> m_NetworkTemplate;
     int m_EnemyActivationDelay = 3;
     std::shared_ptr<BaseModeData> m_DebugMode;
+    std::string m_StartProblem;
 };
 
 } // namespace chase

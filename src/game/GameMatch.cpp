@@ -1,6 +1,7 @@
 #include "src/game/GameMatch.h"
 
 #include "src/characters/BaseCharacter.h"
+#include "src/characters/NpcCharacter.h"
 #include "src/characters/PlayerCharacter.h"
 #include "src/core/EventHandler.h"
 #include "src/game/BaseMode.h"
@@ -55,8 +56,25 @@ void GameMatch::OnCharactersSpawned(const std::vector<BaseCharacter*>* character
         m_Characters.assign(characters->begin(), characters->end());
     }
     m_HasCharacters = true;
+    m_Refusal = CheckCharacters();
+    if (!m_Refusal.empty()) {
+        engine::Log::Error("GameMatch: the match cannot be played: {}", m_Refusal);
+        return;
+    }
     m_OnStarted.Invoke();
     m_IsActive = true;
+}
+
+std::string GameMatch::CheckCharacters() const
+{
+    for (const engine::WeakHandle<BaseCharacter>& handle : m_Characters) {
+        const BaseCharacter* character = handle.Get();
+        const auto* bot = character != nullptr ? character->GetComponent<NpcCharacter>() : nullptr;
+        if (std::string problem = bot != nullptr ? bot->TreeProblem() : std::string(); !problem.empty()) {
+            return problem;
+        }
+    }
+    return {};
 }
 
 BaseCharacter* GameMatch::GetCharacter(int actorId) const

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace chase {
@@ -35,8 +36,11 @@ public:
     const std::vector<engine::WeakHandle<BaseCharacter>>& Characters() const { return m_Characters; }
     bool HasCharacters() const { return m_HasCharacters; }
     bool IsActive() const { return m_IsActive; }
-    // Invoked once, when all characters have spawned.
+    // Invoked once, when all characters have spawned and the match can be played.
     engine::Notification<>& OnStarted() { return m_OnStarted; }
+    // Empty unless the spawned characters cannot make a match (a bot without its behaviour): the
+    // match then never starts, and the game manager ends the game.
+    const std::string& Refusal() const { return m_Refusal; }
 
     // The first character whose ActorId is actorId, or none.
     BaseCharacter* GetCharacter(int actorId) const;
@@ -54,11 +58,14 @@ public:
 
 private:
     void OnCharactersSpawned(const std::vector<BaseCharacter*>* characters);
+    // Empty when every spawned character can play its part; else what is wrong.
+    std::string CheckCharacters() const;
 
     engine::WeakHandle<BaseMode> m_Mode;
     std::vector<engine::WeakHandle<BaseCharacter>> m_Characters;
     bool m_HasCharacters = false;
     bool m_IsActive = false;
+    std::string m_Refusal;
     engine::Notification<> m_OnStarted;
 };
 

@@ -6,6 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UIText.h"
+
+#include <string>
 
 namespace chase {
 
@@ -66,6 +69,24 @@ void UIStartGameButton::OnClick()
 {
     if (GameManager* manager = GameManager::Instance()) {
         manager->StartGame(m_IsEnemy);
+    }
+}
+
+void UIStartProblem::OnCreate()
+{
+    m_Text = GetComponent<engine::UIText>();
+    if (m_Text == nullptr) {
+        engine::Log::Error("UIStartProblem on '{}' needs a UIText on the same object", GetSceneObject().Name());
+    }
+}
+
+void UIStartProblem::OnUpdate()
+{
+    const GameManager* manager = GameManager::Instance();
+    static const std::string none;
+    const std::string& problem = manager != nullptr ? manager->StartProblem() : none;
+    if (m_Text != nullptr && m_Text->Text() != problem) {
+        m_Text->SetText(problem);
     }
 }
 

@@ -4,6 +4,7 @@
 
 namespace engine {
 class UIButton;
+class UIText;
 template <typename T>
 class FieldList;
 } // namespace engine
@@ -40,6 +41,17 @@ protected:
 private:
     engine::UIButton* m_Button = nullptr;
     bool m_IsEnemy = false;
+};
+
+// On a text of the menu panel: says why the game the player asked for could not be played (a
+// broken asset, a map without spawn points); empty while there is nothing to say.
+class UIStartProblem : public engine::Component {
+protected:
+    void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    engine::UIText* m_Text = nullptr;
 };
 
 } // namespace chase

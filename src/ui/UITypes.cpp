@@ -28,6 +28,7 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<UIInputElement, CharacterMonitor>("UIInputElement");
     TypeRegistry::RegisterComponent<UIRestartButton>("UIRestartButton");
     TypeRegistry::RegisterComponent<UIStartGameButton>("UIStartGameButton");
+    TypeRegistry::RegisterComponent<UIStartProblem>("UIStartProblem");
     TypeRegistry::RegisterComponent<UIPauseMenu>("UIPauseMenu");
     TypeRegistry::RegisterComponent<UIDeathWindow, UIFinishWindow>("UIDeathWindow");
     TypeRegistry::RegisterComponent<UITimeUpWindow, UIFinishWindow>("UITimeUpWindow");

@@ -58,7 +58,7 @@ check "number too large for a double" "Templates/Player.json: malformed JSON: nu
 fresh; nested 10000 >"$work/assets/Templates/Player.json"
 check "objects nested 10,000 deep" "Templates/Player.json: malformed JSON: nested deeper than"
 fresh; echo '{"root": {"type": "Nope"}}' >"$work/assets/Trees/Enemy.json"
-check "broken enemy tree" "Trees/Enemy"
+check "broken enemy tree" "the match cannot be played: the bot's tree \"Trees/Enemy\""
 
 # A wrong field type is a warning with its default: the match is played and the run succeeds.
 fresh; sed -i 's/"m_JumpForce": 0.1714/"m_JumpForce": "high"/' "$work/assets/Templates/Player.json"

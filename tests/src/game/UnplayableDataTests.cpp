@@ -68,6 +68,8 @@ const UnplayableCase Cases[] = {
      "the player template (playerCharacterTemplate) is not set or could not be loaded"},
     {"BotTemplateWithAnUnknownComponent", "Templates/TestBot.json", "\"CharacterHealthh\"", "\"CharacterHealth\"",
      "the bot template (botCharacterTemplate) is not set or could not be loaded"},
+    {"BotTreeThatDoesNotLoad", "Templates/TestBot.json", "{\"type\": \"NpcCharacter\", \"m_EnemyTree\": \"Trees/Nope\"}",
+     "{\"type\": \"NpcCharacter\"}", "the bot's tree \"Trees/Nope\" (m_EnemyTree) could not be loaded"},
     {"MapWithoutSpawnPoints", "Scenes/Game.json", "\"Waypoint\"", "\"SpawnPoint\"",
      "the map 'Map' has no spawn points"},
 };
@@ -141,6 +143,8 @@ TEST_P(UnplayableDataTest, TheGameSaysWhyAndDoesNotStart)
 
     EXPECT_EQ(manager->CurrentMatch(), nullptr);
     EXPECT_EQ(m_Started, 0);
+    // What the menu shows the player.
+    EXPECT_NE(manager->StartProblem().find("The game cannot start: "), std::string::npos);
     std::string lines;
     for (const engine::LogLine& line : log.Lines()) {
         lines += "\n  " + line.Message;
