@@ -54,6 +54,17 @@ bool IsStillMenu(const engine::WindowSystem& display)
            display.SecondsSinceLastEvent() > StillMenuAfterSeconds;
 }
 
+// In the background nothing is drawn and the game is paused: frames only wait for the way back.
+constexpr int BackgroundFrameRate = 10;
+
+int FrameRateCap(const engine::WindowSystem& display)
+{
+    if (display.InBackground()) {
+        return BackgroundFrameRate;
+    }
+    return IsStillMenu(display) ? StillMenuFrameRate : 0;
+}
+
 std::uint32_t SeedFromClock()
 {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -216,7 +227,7 @@ int RunWindowed(const LaunchOptions& options)
             std::int64_t frames = 0;
             while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
                 runtime.RunFrame();
-                runtime.WaitForNextFrame(IsStillMenu(display) ? StillMenuFrameRate : 0);
+                runtime.WaitForNextFrame(FrameRateCap(display));
                 ++frames;
             }
         }

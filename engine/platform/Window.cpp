@@ -136,13 +136,40 @@ bool Window::CreateWindowAndContext(const WindowSettings& settings, bool gles)
     return true;
 }
 
+void Window::DestroyContext()
+{
+    if (m_Context == nullptr) {
+        return;
+    }
+    SDL_GL_MakeCurrent(m_Window, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+    m_Context = nullptr;
+}
+
+bool Window::CreateContext()
+{
+    if (m_Window == nullptr) {
+        Log::Error("Window.CreateContext: the window is not open");
+        return false;
+    }
+    if (m_Context != nullptr) {
+        return true;
+    }
+    SetContextAttributes(m_Gles);
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (m_Context == nullptr) {
+        Log::Error("Window.CreateContext: no new {} context ({})", m_Gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_Window, m_Context);
+    // The swap interval belongs to the context: the new one is told again.
+    SetSwapInterval(m_SwapInterval);
+    return true;
+}
+
 void Window::Close()
 {
-    if (m_Context != nullptr) {
-        SDL_GL_MakeCurrent(m_Window, nullptr);
-        SDL_GL_DeleteContext(m_Context);
-        m_Context = nullptr;
-    }
+    DestroyContext();
     if (m_Window != nullptr) {
         SDL_DestroyWindow(m_Window);
         m_Window = nullptr;

@@ -57,6 +57,14 @@ public:
     // Shows what was drawn since the last swap.
     void Swap();
 
+    // Phones take the GL context away while the application is in the background. DestroyContext
+    // lets it go (everything made on it must have been released first); CreateContext makes a new
+    // one of the same kind for the same window and makes it current. False, with the cause
+    // logged, when there is none to be had.
+    void DestroyContext();
+    bool CreateContext();
+    bool HasContext() const { return m_Context != nullptr; }
+
     // Window events this window reacts to itself (F11).
     void HandleEvent(const SDL_Event& event);
 

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
 
 #include <backends/imgui_impl_sdl.h>
@@ -59,6 +60,7 @@ void WindowSystem::Close()
         m_Input.CloseGamepads();
     }
     m_Window.Close();
+    m_InBackground = false;
 }
 
 void WindowSystem::OnEvent(const SDL_Event& event)
@@ -68,10 +70,70 @@ void WindowSystem::OnEvent(const SDL_Event& event)
         ImGui_ImplSDL2_ProcessEvent(&event);
     }
     m_Window.HandleEvent(event);
+    OnApplicationEvent(event.type);
     if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                           event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)) {
         UpdateScreen();
     }
+}
+
+void WindowSystem::OnApplicationEvent(Uint32 type)
+{
+    switch (type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+        // A backgrounded application may be stopped without another word.
+        SettingsStore::Flush();
+        m_InBackground = true;
+        return;
+    case SDL_APP_DIDENTERBACKGROUND:
+        m_InBackground = true;
+        ReleaseGraphics();
+        return;
+    case SDL_APP_WILLENTERFOREGROUND:
+        RestoreGraphics();
+        return;
+    case SDL_APP_DIDENTERFOREGROUND:
+        // Platforms may skip the will-enter event; the graphics come back in either.
+        if (RestoreGraphics()) {
+            m_InBackground = false;
+            UpdateScreen();
+        }
+        return;
+    case SDL_APP_TERMINATING:
+        SettingsStore::Flush();
+        return;
+    default:
+        return;
+    }
+}
+
+void WindowSystem::ReleaseGraphics()
+{
+    if (!m_Window.HasContext()) {
+        return;
+    }
+    m_Ui.ReleaseDeviceObjects();
+    m_Renderer.ReleaseDeviceObjects();
+    m_Window.DestroyContext();
+    Log::Info("Window: in the background, the GL context and its objects are released");
+}
+
+bool WindowSystem::RestoreGraphics()
+{
+    if (m_Window.HasContext()) {
+        return true;
+    }
+    if (m_Window.CreateContext() && m_Renderer.RestoreDeviceObjects() && m_Ui.RestoreDeviceObjects()) {
+        Log::Info("Window: back in the foreground on a new GL context");
+        return true;
+    }
+    // Nothing can be drawn any more: the game ends with the cause in the log rather than show a
+    // frozen screen.
+    Log::Error("Window: the graphics cannot be made again after the background; the game stops");
+    if (Runtime* runtime = Runtime::Current()) {
+        runtime->RequestQuit();
+    }
+    return false;
 }
 
 void WindowSystem::UpdateScreen()
@@ -86,6 +148,14 @@ void WindowSystem::UpdateScreen()
 void WindowSystem::Render()
 {
     if (!IsOpen()) {
+        return;
+    }
+    if (m_InBackground || !m_Window.HasContext()) {
+        if (m_ScreenshotPath) {
+            Log::Error("WindowSystem: no screenshot while the application is in the background");
+            m_ScreenshotResult = false;
+            m_ScreenshotPath.reset();
+        }
         return;
     }
     if (Time::VSyncCount() != m_Window.SwapInterval()) {

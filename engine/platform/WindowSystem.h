@@ -28,6 +28,15 @@ class UISystem;
 //     display.Close();
 // Each RunFrame then is: poll events -> input state -> clicks -> hooks -> render -> swap.
 // Headless runs leave the window system out.
+//
+// The application's life as a phone delivers it (SDL's application events):
+//   will enter background: the settings store is flushed and drawing stops (the game pauses
+//                          through the focus loss the input system reports);
+//   did enter background:  every GL object (renderer, Dear ImGui) is released and the context
+//                          let go, as the system may take it anyway;
+//   will enter foreground: a new context, and every GL object made again on it;
+//   did enter foreground:  drawing goes on (the game resumes with the focus).
+// Frames may run in between; they draw nothing.
 class WindowSystem final : public RuntimeSystem {
 public:
     WindowSystem(InputSystem& input, UISystem& ui);
@@ -40,6 +49,9 @@ public:
     bool Open(const WindowSettings& settings, const std::filesystem::path& fontFile);
     void Close();
     bool IsOpen() const { return m_Window.IsOpen(); }
+
+    // Between will-enter-background and did-enter-foreground: nothing is drawn.
+    bool InBackground() const { return m_InBackground; }
 
     Window& GetWindow() { return m_Window; }
     Renderer& GetRenderer() { return m_Renderer; }
@@ -62,6 +74,9 @@ public:
 
 private:
     void OnEvent(const SDL_Event& event);
+    void OnApplicationEvent(Uint32 type);
+    void ReleaseGraphics();
+    bool RestoreGraphics();
     void UpdateScreen();
 
     InputSystem& m_Input;
@@ -69,6 +84,7 @@ private:
     Window m_Window;
     Renderer m_Renderer;
     bool m_ImGuiPlatformReady = false;
+    bool m_InBackground = false;
     std::optional<std::filesystem::path> m_ScreenshotPath;
     std::optional<bool> m_ScreenshotResult;
     std::chrono::steady_clock::time_point m_LastEvent = std::chrono::steady_clock::now();

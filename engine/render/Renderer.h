@@ -59,6 +59,16 @@ public:
     void Shutdown();
     bool IsInitialized() const { return m_Initialized; }
 
+    // The device-lost path. A phone takes the GL context away while the application is in the
+    // background: ReleaseDeviceObjects deletes every GL object (programs, meshes, buffers) while
+    // the context is still current, keeping the settings and everything the scene holds (static
+    // meshes keep their corners and go up again when next drawn); RestoreDeviceObjects builds the
+    // GL side again on the context current now. Restore is false, with a logged error, when the
+    // new context cannot run the shaders. Everything made in Initialize is released here, so the
+    // two always stay in step.
+    void ReleaseDeviceObjects() { Shutdown(); }
+    bool RestoreDeviceObjects() { return Initialize(); }
+
     // True when the context is OpenGL ES (the shaders then use the "#version 300 es" header).
     bool IsGles() const { return m_Gles; }
     // Every program the renderer builds, in the common dialect: what Initialize compiles, and

@@ -397,6 +397,23 @@ void SettingsStore::Close()
 
 bool SettingsStore::IsOpen() { return State().Open.Db != nullptr; }
 
+bool SettingsStore::Flush()
+{
+    sqlite3* db = State().Open.Db;
+    if (db == nullptr) {
+        return true;
+    }
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK) {
+        Log::Warning("Settings: the change log of {} cannot be written into it ({}); the values stay safe in the log",
+                     State().Path.string(), sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
 std::filesystem::path SettingsStore::Path() { return State().Path; }
 
 std::filesystem::path SettingsStore::DefaultDataDirectory()

@@ -28,6 +28,12 @@ public:
     // Closes the file (values already set stay on disk). Does nothing when none is open.
     static void Close();
     static bool IsOpen();
+    // Moves the log of recent changes into the file itself and empties the log, so that
+    // "settings.db" alone holds every value: done before a phone may stop the application
+    // unannounced, and what makes a plain copy of the file complete. Values are durable without
+    // it. True when the file holds everything (also when none is open); false, with a warning
+    // logged, when another connection kept the log from being emptied.
+    static bool Flush();
     // The database file in use; empty when none is open.
     static std::filesystem::path Path();
 

@@ -291,6 +291,12 @@ bool UISystem::LoadFonts(const std::filesystem::path& fontFile)
     return m_Fonts.Count > 0;
 }
 
+namespace {
+
+const char* GlslVersion(bool gles) { return gles ? "#version 300 es" : "#version 330 core"; }
+
+} // namespace
+
 bool UISystem::InitializeGraphics(const std::filesystem::path& fontFile, bool gles)
 {
     if (m_GraphicsReady) {
@@ -305,12 +311,14 @@ bool UISystem::InitializeGraphics(const std::filesystem::path& fontFile, bool gl
     LoadFonts(fontFile);
     // The backend is built for OpenGL ES 3.0 (see CMakeLists.txt), which desktop GL 3.3 core
     // also runs; only its shaders' version line differs between the two contexts.
-    if (!ImGui_ImplOpenGL3_Init(gles ? "#version 300 es" : "#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(GlslVersion(gles))) {
         Log::Error("UISystem: the Dear ImGui OpenGL backend cannot start");
         ImGui::DestroyContext();
         return false;
     }
+    m_Gles = gles;
     m_GraphicsReady = true;
+    m_BackendReady = true;
     return true;
 }
 
@@ -319,17 +327,47 @@ void UISystem::ShutdownGraphics()
     if (!m_GraphicsReady) {
         return;
     }
-    ImGui_ImplOpenGL3_Shutdown();
+    if (m_BackendReady) {
+        ImGui_ImplOpenGL3_Shutdown();
+        m_BackendReady = false;
+    }
     ImGui::DestroyContext();
     m_Fonts = UIFontSet{};
     m_FontData.clear();
     m_GraphicsReady = false;
 }
 
-void UISystem::Draw(const Camera* camera)
+// The backend is shut down and started again rather than asked to rebuild its objects in place:
+// it keeps the sizes of the buffers it made, and would write past the empty buffers of a new
+// context.
+void UISystem::ReleaseDeviceObjects()
+{
+    if (m_GraphicsReady && m_BackendReady) {
+        ImGui_ImplOpenGL3_Shutdown();
+        m_BackendReady = false;
+    }
+}
+
+bool UISystem::RestoreDeviceObjects()
 {
     if (!m_GraphicsReady) {
-        Log::Error("UISystem.Draw: InitializeGraphics has not succeeded");
+        return false;
+    }
+    if (!m_BackendReady) {
+        if (!ImGui_ImplOpenGL3_Init(GlslVersion(m_Gles))) {
+            Log::Error("UISystem: the Dear ImGui OpenGL backend cannot start on the new context");
+            return false;
+        }
+        m_BackendReady = true;
+    }
+    return true;
+}
+
+void UISystem::Draw(const Camera* camera)
+{
+    if (!m_GraphicsReady || !m_BackendReady) {
+        Log::Error("UISystem.Draw: {}", m_GraphicsReady ? "the GL side is released (RestoreDeviceObjects)"
+                                                         : "InitializeGraphics has not succeeded");
         return;
     }
     Layout();

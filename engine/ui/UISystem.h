@@ -69,6 +69,12 @@ public:
     bool InitializeGraphics(const std::filesystem::path& fontFile, bool gles = false);
     void ShutdownGraphics();
     bool GraphicsReady() const { return m_GraphicsReady; }
+    // The GL side of the drawing (Dear ImGui's program, buffers and font texture) released while
+    // the context that holds it is still current, before the context goes, and made again on
+    // the next one. The baked fonts and the layout stay in memory. Restore is false, with an
+    // error logged, when the backend cannot build its objects.
+    void ReleaseDeviceObjects();
+    bool RestoreDeviceObjects();
     // Draws the world-space labels (seen by camera, when there is one) and the canvas into the
     // current framebuffer.
     void Draw(const Camera* camera);
@@ -104,6 +110,9 @@ private:
     std::array<Pointer, 11> m_Pointers{};
     WeakHandle<UIButton> m_Hovered;
     bool m_GraphicsReady = false;
+    // Dear ImGui's GL side, on the current context (see ReleaseDeviceObjects).
+    bool m_BackendReady = false;
+    bool m_Gles = false;
     std::vector<unsigned char> m_FontData;
     UIFontSet m_Fonts;
 };

@@ -142,6 +142,37 @@ TEST_F(SettingsStoreTest, SetGetHasDeleteAndDeleteAllRoundTripThroughTheFile)
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 }
 
+// A flush leaves the change log empty and the file itself holding every value: a copy of the
+// file alone, taken while the store is still open, reads them back.
+TEST_F(SettingsStoreTest, FlushLeavesEveryValueInTheFileItself)
+{
+    LogCapture log;
+    EXPECT_TRUE(SettingsStore::Flush()) << "nothing open: nothing to do";
+    ASSERT_TRUE(SettingsStore::Open(m_Folder.Path()));
+    SettingsStore::SetInt("IsFirstPerson", 1);
+    SettingsStore::SetInt("CONSENT", 2);
+    const fs::path wal = fs::path(DatabaseFile().string() + "-wal");
+    ASSERT_GT(fs::file_size(wal), 0u) << "the values sit in the log before the flush";
+
+    EXPECT_TRUE(SettingsStore::Flush());
+    EXPECT_EQ(fs::file_size(wal), 0u);
+    const fs::path copy = m_Folder.Path() / "copy.db";
+    fs::copy_file(DatabaseFile(), copy);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = 'CONSENT'", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 2);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    SettingsStore::Close();
+    ASSERT_TRUE(SettingsStore::Open(m_Folder.Path()));
+    EXPECT_EQ(SettingsStore::GetInt("CONSENT"), 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
 TEST_F(SettingsStoreTest, KeysWithQuotesAndSqlCharactersAreStoredVerbatim)
 {
     const std::vector<std::string> keys = {

@@ -6,6 +6,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 
+#include <SDL.h>
+
 namespace {
 
 class PauseMenuTest : public chase::testing::HudTest {
@@ -63,6 +65,35 @@ TEST_F(PauseMenuTest, LosingTheFocusPausesAndItsReturnResumes)
     Focus(true);
     EXPECT_FALSE(PanelShown());
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+}
+
+// A phone sends the application to the background with SDL's application events, not window
+// focus events: the game pauses on the first and resumes on the last, with the timer held between.
+TEST_F(PauseMenuTest, TheApplicationInTheBackgroundIsPausedUntilItComesBack)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const auto push = [](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    };
+    StartFromMenu(false);
+    RunUntilTimerShows(50);
+    push(SDL_APP_WILLENTERBACKGROUND);
+    push(SDL_APP_DIDENTERBACKGROUND);
+    m_Runtime.RunFrame();
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    RunSeconds(3.0);
+    EXPECT_EQ(Mode().Timer()->Value(), 50) << "the timer stands in the background";
+    push(SDL_APP_WILLENTERFOREGROUND);
+    push(SDL_APP_DIDENTERFOREGROUND);
+    m_Runtime.RunFrame();
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    RunSeconds(1.1);
+    EXPECT_EQ(Mode().Timer()->Value(), 49);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(PauseMenuTest, LeavingFromThePauseEndsTheGameWithTimeRunning)
