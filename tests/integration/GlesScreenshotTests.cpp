@@ -1,0 +1,157 @@
+// A game on OpenGL ES 3.0, the phones' context, next to the same frame on desktop OpenGL: the
+// arena, its characters and the HUD drawn by the same shaders and the same Dear ImGui backend.
+// Rendered with SDL's offscreen driver; the pictures stay in the build tree to be looked at.
+#include "src/game/GameManager.h"
+#include "app/chase/ChaseTypes.h"
+
+#include "engine/assets/SceneManager.h"
+#include "engine/core/StartupHooks.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/WindowSystem.h"
+#include "engine/ui/UISystem.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
+
+    explicit Picture(const std::filesystem::path& path)
+    {
+        int channels = 0;
+        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
+    }
+    std::size_t Count() const { return static_cast<std::size_t>(Width) * Height; }
+    const unsigned char* At(std::size_t pixel) const { return Pixels.get() + pixel * 3; }
+};
+
+// The share of pixels whose colours differ by more than tolerance in some channel.
+double DifferingShare(const Picture& a, const Picture& b, int tolerance)
+{
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.Count(); ++i) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(a.At(i)[c]) - int(b.At(i)[c])) > tolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.Count());
+}
+
+// The share of pixels near a colour: how much of the picture a part of the HUD covers.
+double Coverage(const Picture& picture, int r, int g, int b, int tolerance = 24)
+{
+    std::size_t near = 0;
+    for (std::size_t i = 0; i < picture.Count(); ++i) {
+        const unsigned char* p = picture.At(i);
+        near += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    }
+    return static_cast<double>(near) / static_cast<double>(picture.Count());
+}
+
+class GlesScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::StartupHooks::RunAll();
+        chase::RegisterChaseTypes();
+        m_Runtime.AddSystem(m_Input);
+        m_Runtime.AddSystem(m_Ui);
+        m_Runtime.AddSystem(m_Display);
+        m_Directory = std::filesystem::current_path() / "gles-screenshots";
+        std::filesystem::create_directories(m_Directory);
+    }
+    void TearDown() override
+    {
+        m_Runtime.GetWorld().DestroyAll();
+        m_Display.Close();
+    }
+
+    bool Open(bool gles)
+    {
+        engine::WindowSettings settings;
+        settings.Width = 1280;
+        settings.Height = 720;
+        settings.Gles = gles;
+        return m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf");
+    }
+
+    Picture Shoot(const std::string& name)
+    {
+        const std::filesystem::path path = m_Directory / (name + ".png");
+        EXPECT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 1, path));
+        return Picture(path);
+    }
+
+    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    engine::InputSystem m_Input;
+    engine::UISystem m_Ui;
+    engine::WindowSystem m_Display{m_Input, m_Ui};
+    engine::PhysicsWorld m_Physics{m_Runtime};
+    engine::SceneManager m_Scenes{m_Runtime};
+    std::filesystem::path m_Directory;
+};
+
+// The colours the HUD's data gives its parts.
+constexpr int SurvivorButton[3] = {31, 102, 148};
+constexpr int HunterButton[3] = {158, 43, 38};
+
+TEST_F(GlesScreenshotTest, TheMenuAndAGameLookTheSameOnOpenGlEsAsOnDesktopGl)
+{
+    if (!Open(false)) {
+        GTEST_SKIP() << "no OpenGL context with SDL's offscreen driver; see the log";
+    }
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    m_Runtime.RunFrames(2);
+    const Picture menuGl = Shoot("menu-gl33");
+
+    // The same world, drawn again on the other context: the window closes and opens between.
+    m_Display.Close();
+    if (!Open(true)) {
+        GTEST_SKIP() << "no OpenGL ES 3.0 context with SDL's offscreen driver; see the log";
+    }
+    ASSERT_TRUE(m_Display.GetRenderer().IsGles());
+    const Picture menuEs = Shoot("menu-gles3");
+    ASSERT_NE(menuGl.Pixels, nullptr);
+    ASSERT_NE(menuEs.Pixels, nullptr);
+    ASSERT_EQ(menuEs.Count(), menuGl.Count());
+    // The menu stands still: the same picture, give or take rounding.
+    EXPECT_LT(DifferingShare(menuGl, menuEs, 6), 0.005);
+    for (const int* colour : {SurvivorButton, HunterButton}) {
+        const double gl = Coverage(menuGl, colour[0], colour[1], colour[2]);
+        EXPECT_GT(gl, 0.02) << "the side buttons show";
+        EXPECT_NEAR(Coverage(menuEs, colour[0], colour[1], colour[2]), gl, 0.002);
+    }
+
+    // A game, its characters and HUD; game time stands, so that both contexts see one moment.
+    chase::GameManager::Instance()->StartGame(false);
+    m_Runtime.RunFrames(70);
+    engine::Time::SetTimeScale(0.0f);
+    const Picture gameEs = Shoot("game-gles3");
+    m_Display.Close();
+    ASSERT_TRUE(Open(false));
+    const Picture gameGl = Shoot("game-gl33");
+    ASSERT_NE(gameGl.Pixels, nullptr);
+    ASSERT_NE(gameEs.Pixels, nullptr);
+    const double share = DifferingShare(gameGl, gameEs, 6);
+    RecordProperty("game_differing_share", std::to_string(share));
+    EXPECT_LT(share, 0.01) << "see " << m_Directory;
+    EXPECT_LT(Coverage(gameGl, SurvivorButton[0], SurvivorButton[1], SurvivorButton[2]), 0.001) << "the menu is gone";
+    engine::Time::SetTimeScale(1.0f);
+}
+
+} // namespace
