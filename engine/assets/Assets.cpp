@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include "engine/assets/AssetFile.h"
 #include "engine/assets/FieldValue.h"
 #include "engine/assets/Json.h"
 #include "engine/assets/LoadContext.h"
@@ -11,10 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 
 #ifndef CHASE_DEFAULT_ASSETS_DIR
 #define CHASE_DEFAULT_ASSETS_DIR "assets"
@@ -37,6 +36,9 @@ struct State {
     std::filesystem::path Root;
     std::map<std::string, CachedObject, std::less<>> Objects;
     std::map<std::string, std::shared_ptr<Template>, std::less<>> Templates;
+    // The files the root's index names (with their extensions), sorted; read at the first
+    // listing. Null until then; empty inside when the root has no index (its folder is walked).
+    std::optional<std::optional<std::vector<std::string>>> Index;
     // Templates being read, each inside the one before (a nested template is read as part of
     // the template that names it).
     int TemplateNesting = 0;
@@ -53,7 +55,7 @@ std::filesystem::path DefaultRoot()
 
 State& Cache()
 {
-    static State state{.Root = DefaultRoot(), .Objects = {}, .Templates = {}};
+    static State state{.Root = DefaultRoot(), .Objects = {}, .Templates = {}, .Index = {}};
     return state;
 }
 
@@ -84,6 +86,55 @@ std::optional<std::string> Normalize(std::string_view path, bool folder)
         return std::nullopt;
     }
     return normalized;
+}
+
+// The root's index: one file path per line; blank lines and lines starting with '#' are skipped,
+// and so (with an error) is a line that is not a path inside the root.
+std::vector<std::string> ParseIndex(std::string_view text)
+{
+    std::vector<std::string> files;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line.starts_with('#')) {
+            continue;
+        }
+        if (Normalize(line, true) && !line.ends_with('/')) {
+            files.emplace_back(line);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+// The files of the root's index, or null when it has none: read once per root.
+const std::vector<std::string>* IndexedFiles()
+{
+    State& state = Cache();
+    if (!state.Index) {
+        state.Index.emplace();
+        const std::filesystem::path file = state.Root / Assets::IndexFileName;
+        std::string text;
+        std::string why;
+        switch (const AssetFileResult read = ReadAssetFile(file, text, why)) {
+        case AssetFileResult::Read:
+            state.Index->emplace(ParseIndex(text));
+            break;
+        case AssetFileResult::NotFound:
+            break;
+        case AssetFileResult::Unreadable:
+        case AssetFileResult::TooLarge:
+            Log::Error("Assets: the index {} {}; listing the folder instead", file.string(),
+                       DescribeAssetFileResult(read, why));
+            break;
+        }
+    }
+    return state.Index->has_value() ? &**state.Index : nullptr;
 }
 
 // Reads the file at key and makes its object, filling entry (already in the cache).
@@ -143,17 +194,24 @@ void Assets::ClearCache()
     State& state = Cache();
     state.Objects.clear();
     state.Templates.clear();
+    state.Index.reset();
 }
 
 Assets::ReadError Assets::ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& parseMessage)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
+    std::string text;
+    const AssetFileResult read = ReadAssetFile(file, text, parseMessage);
+    switch (read) {
+    case AssetFileResult::Read:
+        break;
+    case AssetFileResult::NotFound:
         return ReadError::NotFound;
+    case AssetFileResult::Unreadable:
+    case AssetFileResult::TooLarge:
+        parseMessage = DescribeAssetFileResult(read, parseMessage);
+        return ReadError::Unreadable;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return ParseJson(text.view(), out, parseMessage) ? ReadError::None : ReadError::Malformed;
+    return ParseJson(text, out, parseMessage) ? ReadError::None : ReadError::Malformed;
 }
 
 bool Assets::ParseJson(std::string_view text, Json& out, std::string& parseMessage)
@@ -196,6 +254,9 @@ bool Assets::ReadJson(std::string_view path, Json& out)
         return true;
     case ReadError::NotFound:
         Log::Error("{}: asset not found ({})", FileLabel(path), file.string());
+        return false;
+    case ReadError::Unreadable:
+        Log::Error("{}: asset {} ({})", FileLabel(path), parseMessage, file.string());
         return false;
     case ReadError::Malformed:
         Log::Error("{}: malformed JSON: {}", FileLabel(path), parseMessage);
@@ -275,6 +336,25 @@ std::vector<std::string> Assets::List(std::string_view folder)
     std::vector<std::string> paths;
     const std::optional<std::string> key = Normalize(folder, true);
     if (!key) {
+        return paths;
+    }
+    if (const std::vector<std::string>* index = IndexedFiles()) {
+        const std::string prefix = key->empty() ? std::string() : *key + "/";
+        bool folderFound = key->empty();
+        for (const std::string& file : *index) {
+            if (!file.starts_with(prefix)) {
+                continue;
+            }
+            folderFound = true;
+            if (file.ends_with(".json")) {
+                paths.push_back(file.substr(0, file.size() - 5));
+            }
+        }
+        if (!folderFound) {
+            Log::Error("Assets: folder '{}' not found (not in {})", folder, (Root() / IndexFileName).string());
+        }
+        // Sorted without the extension, as the walk of a folder sorts them ("a" before "a-b").
+        std::sort(paths.begin(), paths.end());
         return paths;
     }
     const std::filesystem::path directory = key->empty() ? Root() : Root() / *key;

@@ -60,7 +60,13 @@ public:
     static std::shared_ptr<Template> LoadTemplate(std::string_view path);
 
     // The asset paths of the .json files under folder and its subfolders, sorted (byte order).
+    // When the root holds an index (IndexFileName) the listing comes from it, for a package's
+    // assets cannot be listed as a folder; otherwise the folder is walked. The index is made at
+    // build time by cmake/AssetIndex.cmake, and both give the same answer for the same files.
     static std::vector<std::string> List(std::string_view folder);
+    // The index of every file under the root: one '/'-separated path per line, extension
+    // included, in byte order.
+    static constexpr std::string_view IndexFileName = "AssetIndex.txt";
 
     // Forgets every cached asset; the next load reads the file again.
     static void ClearCache();
@@ -75,10 +81,11 @@ public:
     static constexpr int MaxJsonDepth = 256;
 
     // Why a JSON file could not be read.
-    enum class ReadError { None, NotFound, Malformed };
-    // The one JSON file reader behind ReadJson and every other asset kind (behaviour trees): the
-    // caller words the message. When Malformed, parseMessage is the parser's own ("parse error
-    // at line 3, column 5: ...").
+    enum class ReadError { None, NotFound, Unreadable, Malformed };
+    // The one JSON file reader behind ReadJson and every other asset kind (behaviour trees),
+    // reading through ReadAssetFile: the caller words the message. When Malformed, parseMessage
+    // is the parser's own ("parse error at line 3, column 5: ..."); when Unreadable, it says
+    // what failed.
     static ReadError ReadJsonFile(const std::filesystem::path& file, Json& out, std::string& parseMessage);
 
     // The data asset at path seen as type (a registered class); quiet: files of other classes

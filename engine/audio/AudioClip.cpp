@@ -1,11 +1,11 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/assets/AssetFile.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavReader.h"
 #include "engine/core/Log.h"
 
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace engine {
 
@@ -18,13 +18,13 @@ AudioClip::~AudioClip() { AudioSystem::ForgetClip(*this); }
 
 std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("Audio clip '{}' could not be opened", path.string());
+    std::string bytes;
+    std::string why;
+    if (const AssetFileResult read = ReadAssetFile(path, bytes, why); read != AssetFileResult::Read) {
+        Log::Error("Audio clip '{}' could not be read: the file {}", path.string(), DescribeAssetFileResult(read, why));
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return LoadWav(bytes, path.string());
+    return LoadWav({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path.string());
 }
 
 std::unique_ptr<AudioClip> AudioClip::LoadWav(std::span<const std::uint8_t> bytes, std::string name)

@@ -51,6 +51,9 @@ bool ReadDocument(std::string_view path, Json& out)
     case Assets::ReadError::NotFound:
         Log::Error("Behaviour tree {}: the file cannot be read", FileLabel(path));
         return false;
+    case Assets::ReadError::Unreadable:
+        Log::Error("Behaviour tree {}: the file {}", FileLabel(path), parseMessage);
+        return false;
     case Assets::ReadError::Malformed:
         Log::Error("Behaviour tree {}: malformed JSON: {}", FileLabel(path), parseMessage);
         return false;

@@ -1,5 +1,6 @@
 #include "engine/ui/UISystem.h"
 
+#include "engine/assets/AssetFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -17,8 +18,7 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace engine {
 
@@ -262,11 +262,14 @@ void UISystem::Move(std::int64_t id, Vector2 canvasPoint)
 bool UISystem::LoadFonts(const std::filesystem::path& fontFile)
 {
     ImGuiIO& io = ImGui::GetIO();
-    std::ifstream file(fontFile, std::ios::binary);
-    m_FontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string why;
+    const AssetFileResult read = ReadAssetFile(fontFile, bytes, why);
+    m_FontData.assign(bytes.begin(), bytes.end());
     m_Fonts = UIFontSet{};
     if (m_FontData.empty()) {
-        Log::Error("UISystem: cannot read the font \"{}\"; using the built-in font", fontFile.string());
+        Log::Error("UISystem: cannot read the font \"{}\" (the file {}); using the built-in font", fontFile.string(),
+                   read == AssetFileResult::Read ? "is empty" : DescribeAssetFileResult(read, why));
         m_Fonts.Fonts[0] = io.Fonts->AddFontDefault();
         m_Fonts.PixelSizes[0] = 13.0f;
         m_Fonts.Count = 1;

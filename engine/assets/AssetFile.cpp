@@ -1,0 +1,90 @@
+#include "engine/assets/AssetFile.h"
+
+#include <SDL_error.h>
+#include <SDL_rwops.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+struct StreamCloser {
+    void operator()(SDL_RWops* stream) const { SDL_RWclose(stream); }
+};
+
+} // namespace
+
+AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
+{
+    bytes.clear();
+    why.clear();
+    errno = 0;
+    std::unique_ptr<SDL_RWops, StreamCloser> stream(SDL_RWFromFile(file.c_str(), "rb"));
+    if (stream == nullptr) {
+        // On the desktop SDL opens the file with the C library, whose errno tells a missing file
+        // from a forbidden one; inside a package a failed open means the asset is not there.
+        const int error = errno;
+        if (error == 0 || error == ENOENT || error == ENOTDIR) {
+            return AssetFileResult::NotFound;
+        }
+        why = std::strerror(error);
+        return AssetFileResult::Unreadable;
+    }
+    // A read that returns nothing is either the end of the file or an error; only the error
+    // leaves a message behind.
+    SDL_ClearError();
+    std::array<char, 64 * 1024> chunk{};
+    // The size is a hint only: some streams cannot tell it, it may change under the reader, and
+    // a folder opened as a file claims an endless one (which its first read then refuses).
+    const Sint64 size = SDL_RWsize(stream.get());
+    if (size > static_cast<Sint64>(MaxAssetFileSize)) {
+        if (SDL_RWread(stream.get(), chunk.data(), 1, 1) == 0 && *SDL_GetError() != '\0') {
+            why = SDL_GetError();
+            return AssetFileResult::Unreadable;
+        }
+        return AssetFileResult::TooLarge;
+    }
+    if (size > 0) {
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
+    for (;;) {
+        const std::size_t read = SDL_RWread(stream.get(), chunk.data(), 1, chunk.size());
+        if (read == 0) {
+            break;
+        }
+        if (bytes.size() + read > MaxAssetFileSize) {
+            bytes.clear();
+            return AssetFileResult::TooLarge;
+        }
+        bytes.append(chunk.data(), read);
+    }
+    if (const char* error = SDL_GetError(); error != nullptr && *error != '\0') {
+        bytes.clear();
+        why = error;
+        return AssetFileResult::Unreadable;
+    }
+    return AssetFileResult::Read;
+}
+
+std::string DescribeAssetFileResult(AssetFileResult result, std::string_view why)
+{
+    switch (result) {
+    case AssetFileResult::Read:
+        return "read";
+    case AssetFileResult::NotFound:
+        return "not found";
+    case AssetFileResult::Unreadable:
+        return fmt::format("cannot be read: {}", why);
+    case AssetFileResult::TooLarge:
+        return fmt::format("is larger than {} MiB", MaxAssetFileSize >> 20);
+    }
+    return "cannot be read";
+}
+
+} // namespace engine

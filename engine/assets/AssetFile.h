@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Whole-file reads of the game's data, through SDL's file streams. On the desktop an asset is a
+// file in a folder; on Android the assets sit inside the package, where only SDL's streams (over
+// the platform's asset manager) can open them, by a path relative to the package's assets folder.
+// Every reader of the data (JSON assets, behaviour trees, sounds, fonts, the asset index) reads
+// through ReadAssetFile, so what works here works from a package.
+enum class AssetFileResult {
+    Read,
+    // No such file (or, in a package, no such asset).
+    NotFound,
+    // It exists but could not be opened or read to the end (permissions, a folder, an I/O error).
+    Unreadable,
+    // Larger than MaxAssetFileSize; nothing of it is kept.
+    TooLarge,
+};
+
+// No file of the game's data comes near this; a larger one is refused rather than allocated.
+inline constexpr std::size_t MaxAssetFileSize = std::size_t{64} << 20;
+
+// Reads all of `file` into `bytes` (emptied first, and left empty unless the result is Read). On
+// Unreadable, `why` says what failed.
+AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why);
+
+// "not found", "cannot be read: <why>", "is larger than 64 MiB": for messages that name the file.
+std::string DescribeAssetFileResult(AssetFileResult result, std::string_view why);
+
+} // namespace engine
