@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
 #include "engine/core/Log.h"
@@ -330,7 +331,7 @@ int RunApplication(const LaunchOptions& requested)
     engine::Log::Info("Random seed {}", *options.Seed);
     engine::Log::Info("Application identifier {}, store {}", engine::AppInfo::Identifier(), engine::AppInfo::StoreHost());
 
-    engine::SettingsStore::Open(options.DataDirectory.value_or(engine::SettingsStore::DefaultDataDirectory()));
+    engine::SettingsStore::Open(options.DataDirectory ? *options.DataDirectory : engine::DefaultDataFolder());
     ConfigureAdvertServices(options);
 
     const int exitCode = options.Headless ? RunHeadless(options) : RunWindowed(options);

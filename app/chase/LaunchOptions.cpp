@@ -22,7 +22,7 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     std::uint32_t seed = 0;
     CLI::Option* seedOption = app.add_option("--seed", seed, "Seed of the random generator (same seed, same run)");
     std::string dataDirectory;
-    CLI::Option* dataOption = app.add_option("--data-dir", dataDirectory, "Folder of the settings store");
+    CLI::Option* dataOption = app.add_option("--data-dir", dataDirectory, "Folder the game writes to: the settings store and caches (default: the per-app data folder)");
     app.add_flag("--verbose,-v", options.Verbose, "Also print info lines");
     std::string assetsDirectory;
     CLI::Option* assetsOption = app.add_option("--assets", assetsDirectory, "Folder of the game's data");

@@ -16,7 +16,7 @@ struct LaunchOptions {
     std::optional<std::int64_t> Frames;
     // Seed of the engine's random generator; none means one drawn from the clock (and logged).
     std::optional<std::uint32_t> Seed;
-    // Where the settings store lives; none means the per-user data folder.
+    // Where the settings store and caches live; none means the per-app data folder (SDL's pref path).
     std::optional<std::filesystem::path> DataDirectory;
     // Print info lines to stderr too (warnings and errors always are).
     bool Verbose = false;
