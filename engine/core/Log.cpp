@@ -1,6 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <spdlog/sinks/stdout_color_sinks.h>
+#if defined(__ANDROID__)
+#include <spdlog/sinks/android_sink.h>
+#endif
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -22,8 +25,14 @@ LogState& State()
 {
     static LogState state = [] {
         LogState s;
+#if defined(__ANDROID__)
+        // An app's stderr goes nowhere; logcat shows the lines under the tag "chase".
+        s.Printer = spdlog::android_logger_mt("chase", "chase");
+        s.Printer->set_pattern("%v");
+#else
         s.Printer = spdlog::stderr_color_mt("chase");
         s.Printer->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+#endif
         return s;
     }();
     return state;
