@@ -42,7 +42,12 @@ struct LaunchOptions {
     // Windowed: start with the debug free camera (F9 switches it on and off in any run).
     bool DebugCamera = false;
     // Windowed: draw on an OpenGL ES 3.0 context, as phones do, instead of desktop OpenGL.
+    // Always so on Android, which has no desktop OpenGL.
+#if defined(__ANDROID__)
+    bool Gles = true;
+#else
     bool Gles = false;
+#endif
 };
 
 struct ParseResult {
