@@ -16,7 +16,10 @@ trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 packed="$work/package/assets"
 mkdir -p "$work/package" "$work/start" "$work/home"
 cp -r "$assets" "$packed"
-cp "$index" "$packed/AssetIndex.txt"
+if ! cp "$index" "$packed/AssetIndex.txt"; then
+  echo "FAIL no asset index at $index (the build makes it)" >&2
+  exit 1
+fi
 echo 'not JSON: a file the index does not name' >"$packed/Modes/Unindexed.json"
 chmod -R a-w "$packed"
 # Read-only stops a player's game, not root's: every file's bytes, size, mode and time are
