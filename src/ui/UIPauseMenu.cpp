@@ -82,7 +82,8 @@ void UIPauseMenu::OnDisable()
 
 void UIPauseMenu::OnUpdate()
 {
-    if (engine::Input::GetButtonDown("Cancel")) {
+    // While a finish window is up the game is already held, and Escape belongs to that window.
+    if (engine::Input::GetButtonDown("Cancel") && (m_Paused || !m_MatchPaused)) {
         if (!m_Paused) {
             Pause();
         } else {
@@ -112,7 +113,8 @@ void UIPauseMenu::Pause(bool byFocus)
     m_PausedByFocus = byFocus;
     m_TimeScaleBeforePause = engine::Time::TimeScale();
     engine::Time::SetTimeScale(0.0f);
-    ShowPanel(true);
+    // Over a finish window the panel would cover its buttons: time stops, the window stays.
+    ShowPanel(!m_MatchPaused);
     UpdateMouseCapture();
 }
 

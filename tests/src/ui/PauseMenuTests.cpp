@@ -1,5 +1,6 @@
 // Pausing a running game: Escape and its panel, the window losing the focus, and leaving.
 #include "HudFixture.h"
+#include "src/characters/PlayerCharacter.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -94,6 +95,24 @@ TEST_F(PauseMenuTest, TheApplicationInTheBackgroundIsPausedUntilItComesBack)
     RunSeconds(1.1);
     EXPECT_EQ(Mode().Timer()->Value(), 49);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Over a finish window (here the death window) losing the focus stops time without covering the
+// window with the pause panel, and Escape does not open the panel.
+TEST_F(PauseMenuTest, AFinishWindowIsNotCoveredByThePausePanel)
+{
+    StartFromMenu(false);
+    RunUntilTimerShows(50);
+    Kill(*chase::PlayerCharacter::Local());
+    m_Runtime.RunFrames(2);
+    PressEscape();
+    EXPECT_FALSE(PanelShown());
+    Focus(false);
+    EXPECT_FALSE(PanelShown());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    Focus(true);
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    EXPECT_FALSE(PanelShown());
 }
 
 TEST_F(PauseMenuTest, LeavingFromThePauseEndsTheGameWithTimeRunning)
