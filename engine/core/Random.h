@@ -17,8 +17,14 @@ public:
     // A float in [0, 1].
     static float Value();
 
+    // A whole number in [minInclusive, maxExclusive) from a second stream, seeded with the first,
+    // for what is only shown and never changes play (made-up counters on a menu): drawing from it
+    // leaves the game's stream, and so a seeded run's play, as it was.
+    static int CosmeticRange(int minInclusive, int maxExclusive);
+
 private:
     static std::mt19937& Generator();
+    static std::mt19937& CosmeticGenerator();
 };
 
 } // namespace engine

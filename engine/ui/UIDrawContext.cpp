@@ -107,6 +107,50 @@ void UIDrawContext::StrokeCircle(Vector2 centre, float radius, float thickness, 
                          thickness * m_Scale);
 }
 
+void UIDrawContext::FillFan(Vector2 centre, std::span<const Vector2> outline, const Color& color)
+{
+    if (color.a <= 0.0f || outline.size() < 3) {
+        return;
+    }
+    const ImU32 colour = ToImGui(color);
+    const ImVec2 middle(ToScreenX(centre.x), ToScreenY(centre.y));
+    // The triangles are filled without their soft edges, which would show as seams where they
+    // meet; one thin smoothed outline gives the shape its soft edge instead.
+    const ImDrawListFlags flags = m_DrawList.Flags;
+    m_DrawList.Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const Vector2 a = outline[i];
+        const Vector2 b = outline[(i + 1) % outline.size()];
+        m_DrawList.AddTriangleFilled(middle, ImVec2(ToScreenX(a.x), ToScreenY(a.y)), ImVec2(ToScreenX(b.x), ToScreenY(b.y)),
+                                     colour);
+    }
+    m_DrawList.Flags = flags;
+    for (const Vector2 point : outline) {
+        m_DrawList.PathLineTo(ImVec2(ToScreenX(point.x), ToScreenY(point.y)));
+    }
+    m_DrawList.PathStroke(colour, ImDrawFlags_Closed, 1.0f);
+}
+
+void UIDrawContext::StrokeLoop(std::span<const Vector2> outline, float thickness, const Color& color)
+{
+    if (color.a <= 0.0f || outline.size() < 2 || !(thickness > 0.0f)) {
+        return;
+    }
+    for (const Vector2 point : outline) {
+        m_DrawList.PathLineTo(ImVec2(ToScreenX(point.x), ToScreenY(point.y)));
+    }
+    m_DrawList.PathStroke(ToImGui(color), ImDrawFlags_Closed, thickness * m_Scale);
+}
+
+void UIDrawContext::Line(Vector2 from, Vector2 to, float thickness, const Color& color)
+{
+    if (color.a <= 0.0f || !(thickness > 0.0f)) {
+        return;
+    }
+    m_DrawList.AddLine(ImVec2(ToScreenX(from.x), ToScreenY(from.y)), ImVec2(ToScreenX(to.x), ToScreenY(to.y)),
+                       ToImGui(color), thickness * m_Scale);
+}
+
 void UIDrawContext::Text(const Rect& area, std::string_view text, float fontSize, const Color& color,
                          UITextAlignment alignment)
 {

@@ -5,6 +5,7 @@
 #include "engine/ui/Rect.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 struct ImDrawList;
@@ -51,6 +52,12 @@ public:
     // in canvas units.
     void FillCircle(Vector2 centre, float radius, const Color& color);
     void StrokeCircle(Vector2 centre, float radius, float thickness, const Color& color);
+    // A shape every point of whose outline the centre sees (a star, a heart), filled as a fan
+    // of triangles from the centre; the outline in canvas points, in order.
+    void FillFan(Vector2 centre, std::span<const Vector2> outline, const Color& color);
+    // A closed outline, or a single line, of the given thickness; canvas units.
+    void StrokeLoop(std::span<const Vector2> outline, float thickness, const Color& color);
+    void Line(Vector2 from, Vector2 to, float thickness, const Color& color);
     // Text in canvas units of height, lines split at '\n', placed in the area by alignment.
     void Text(const Rect& area, std::string_view text, float fontSize, const Color& color, UITextAlignment alignment);
     // Text centred on a screen point (points from the bottom-left corner), with a dark shadow

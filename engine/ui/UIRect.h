@@ -68,6 +68,12 @@ public:
     // The area found by the UI system's latest layout (canvas units).
     const Rect& Area() const { return m_Area; }
 
+    // Only on a root object: roots are drawn (and take presses) in ascending sort order, and in
+    // the order they were made within one order, so layers that outlive a scene (popups) can
+    // stay over the UI of the scenes loaded after them.
+    int SortOrder() const { return m_SortOrder; }
+    void SetSortOrder(int order) { m_SortOrder = order; }
+
 private:
     friend class UISystem;
 
@@ -76,6 +82,7 @@ private:
     Vector2 m_Pivot{0.5f, 0.5f};
     Vector2 m_AnchoredPosition;
     Vector2 m_SizeDelta{100.0f, 100.0f};
+    int m_SortOrder = 0;
     Rect m_Area;
 };
 

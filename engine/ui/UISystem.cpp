@@ -32,7 +32,11 @@ constexpr ImWchar GlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0};
 
 } // namespace
 
-UISystem::UISystem() { m_Elements.reserve(256); }
+UISystem::UISystem()
+{
+    m_Elements.reserve(256);
+    m_Roots.reserve(64);
+}
 
 UISystem::~UISystem() { ShutdownGraphics(); }
 
@@ -50,7 +54,22 @@ void UISystem::Layout()
 {
     m_Elements.clear();
     const Rect canvas{Vector2::Zero(), CanvasSize()};
+    const auto sortOrder = [](const Transform* root) {
+        const UIRect* rect = root->GetSceneObject().GetComponent<UIRect>();
+        return rect != nullptr ? rect->SortOrder() : 0;
+    };
+    // An insertion sort, stable and without the buffer std::stable_sort may allocate; there are
+    // a handful of roots, almost all of order 0.
+    m_Roots.clear();
     for (const Transform* root : World::Current().Roots()) {
+        const int order = sortOrder(root);
+        auto at = m_Roots.end();
+        while (at != m_Roots.begin() && sortOrder(*(at - 1)) > order) {
+            --at;
+        }
+        m_Roots.insert(at, root);
+    }
+    for (const Transform* root : m_Roots) {
         LayoutObject(root->GetSceneObject(), canvas, nullptr);
     }
 }

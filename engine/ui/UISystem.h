@@ -107,6 +107,7 @@ private:
     Vector2 m_ScreenSize{1920.0f, 1080.0f};
     float m_PixelsPerPoint = 1.0f;
     std::vector<Element> m_Elements;
+    std::vector<const Transform*> m_Roots; // reused by each layout, in drawing order
     std::array<Pointer, 11> m_Pointers{};
     WeakHandle<UIButton> m_Hovered;
     bool m_GraphicsReady = false;

@@ -7,6 +7,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UIShape.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UITouchControls.h"
 #include "engine/ui/UIVerticalLayout.h"
@@ -21,6 +22,7 @@ void UIRect::Describe(FieldList<UIRect>& fields)
     fields.Add("m_Pivot", &UIRect::m_Pivot);
     fields.Add("m_AnchoredPosition", &UIRect::m_AnchoredPosition);
     fields.Add("m_SizeDelta", &UIRect::m_SizeDelta);
+    fields.Add("m_SortOrder", &UIRect::m_SortOrder);
 }
 
 void UIGraphic::Describe(FieldList<UIGraphic>& fields)
@@ -45,6 +47,13 @@ void UIImage::Describe(FieldList<UIImage>& fields)
     fields.Add("m_FillAmount", &UIImage::m_FillAmount);
     fields.Add("m_FillMethod", &UIImage::m_FillMethod);
     fields.Add("m_FillReversed", &UIImage::m_FillReversed);
+}
+
+void UIShape::Describe(FieldList<UIShape>& fields)
+{
+    fields.Inherit<UIGraphic>();
+    fields.Add("m_Shape", &UIShape::m_Shape);
+    fields.Add("m_Outline", &UIShape::m_Outline);
 }
 
 void UIButton::Describe(FieldList<UIButton>& fields)
@@ -117,6 +126,9 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<UIPanel, UIGraphic>("UIPanel");
     TypeRegistry::RegisterComponent<UIText, UIGraphic>("UIText");
     TypeRegistry::RegisterComponent<UIImage, UIGraphic>("UIImage");
+    TypeRegistry::RegisterEnum<UIShapeKind>(
+        "UIShapeKind", {{"Star", UIShapeKind::Star}, {"Heart", UIShapeKind::Heart}, {"Share", UIShapeKind::Share}});
+    TypeRegistry::RegisterComponent<UIShape, UIGraphic>("UIShape");
     TypeRegistry::RegisterComponent<UIButton, UIGraphic>("UIButton");
     TypeRegistry::RegisterComponent<UIWorldText>("UIWorldText");
     TypeRegistry::RegisterComponent<UIVerticalLayout>("UIVerticalLayout");

@@ -1,5 +1,6 @@
 #include "src/monetization/MonetizationManager.h"
 
+#include "src/monetization/StorePage.h"
 #include "src/monetization/keys.h"
 
 #include "engine/assets/FieldList.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StartupHooks.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Browser.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/AttributionService.h"
@@ -52,6 +54,9 @@ void MonetizationManager::Describe(engine::FieldList<MonetizationManager>& field
     fields.Add("EU_QUERY_HOST", &MonetizationManager::EU_QUERY_HOST);
     fields.Add("FirstButton", &MonetizationManager::FirstButton);
     fields.Add("m_GroupOneShare", &MonetizationManager::m_GroupOneShare);
+    fields.Add("Popup_Rate", &MonetizationManager::Popup_Rate);
+    fields.Add("Close_Popup_Rate", &MonetizationManager::Close_Popup_Rate);
+    fields.Add("starButtons", &MonetizationManager::starButtons);
 }
 
 MonetizationManager::MonetizationManager() = default;
@@ -79,6 +84,13 @@ std::string MonetizationManager::EU_QUERY_URL() const
 engine::SceneObject* MonetizationManager::ConsentPopup() const { return Popup_GDPR.Get(); }
 engine::UIButton* MonetizationManager::AcceptButton() const { return Accept.Get(); }
 engine::UIButton* MonetizationManager::DeclineButton() const { return Decline.Get(); }
+engine::SceneObject* MonetizationManager::RatePopup() const { return Popup_Rate.Get(); }
+engine::UIButton* MonetizationManager::RatePopupCloseButton() const { return Close_Popup_Rate.Get(); }
+
+engine::UIButton* MonetizationManager::StarButton(std::size_t index) const
+{
+    return index < starButtons.size() ? starButtons[index].Get() : nullptr;
+}
 
 // --- Lifecycle ---
 
@@ -376,6 +388,60 @@ void MonetizationManager::OnRewardedAdReceivedRewardEvent(std::string_view, cons
 {
 }
 void MonetizationManager::OnRewardedAdRevenuePaidEvent(std::string_view, const engine::AdInfo&) {}
+
+// --- Rating ---
+
+void MonetizationManager::RateInitialization()
+{
+    link = StorePageAddress();
+    const bool rated = engine::SettingsStore::GetInt(IsAppRatedKey, 0) == 1;
+    if (rated) {
+        PopupClose(Popup_Rate.Get());
+    } else {
+        ratedApp = 0;
+        PopupOpen(Popup_Rate.Get());
+    }
+    engine::Log::Info("isAppRated {}", rated ? "True" : "False");
+    if (engine::UIButton* close = Close_Popup_Rate.Get()) {
+        const auto listener = Callback<void()>::Bind<&MonetizationManager::OnCloseRatePopup>(this);
+        close->OnClick.RemoveListener(listener); // one listener, however often the popup is offered
+        close->OnClick.AddListener(listener);
+    }
+}
+
+void MonetizationManager::OnCloseRatePopup() { PopupClose(Popup_Rate.Get()); }
+
+void MonetizationManager::RateApplication(int rate)
+{
+    if (rate < 0 || static_cast<std::size_t>(rate) > starButtons.size()) {
+        engine::Log::Error("MonetizationManager: a rating of {} stars, but the popup has {}", rate, starButtons.size());
+        return;
+    }
+    ratedApp = rate;
+    // The first `rate` stars show their filled look (every child of the button), the rest hide it.
+    for (std::size_t i = 0; i < starButtons.size(); ++i) {
+        engine::UIButton* star = starButtons[i].Get();
+        if (star == nullptr) {
+            continue;
+        }
+        const engine::Transform& transform = star->GetTransform();
+        for (int child = 0; child < transform.ChildCount(); ++child) {
+            transform.GetChild(child)->GetSceneObject().SetActive(i < static_cast<std::size_t>(rate));
+        }
+    }
+    AcceptRating();
+}
+
+void MonetizationManager::AcceptRating() { StartRoutine(RateMarket()); }
+
+engine::Routine MonetizationManager::RateMarket()
+{
+    OpenUrl(link);
+    engine::SettingsStore::SetInt(IsAppRatedKey, 1);
+    engine::Log::Info("{}", link);
+    co_await engine::WaitSeconds{RateCloseDelaySeconds};
+    PopupClose(Popup_Rate.Get());
+}
 
 // --- A/B test, popups, addresses, analytics ---
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class SceneObject;
@@ -36,6 +37,10 @@ public:
     static constexpr std::string_view ConsentKey = "CONSENT";
     static constexpr std::string_view ABKey = "ab";
     static constexpr std::string_view InterstitialReadyEvent = "InterstitialReady";
+    // 1 once the player has rated the app (0 or absent before).
+    static constexpr std::string_view IsAppRatedKey = "isAppRated";
+    // Game time between a rating's press and the popup closing, so the store can come up first.
+    static constexpr float RateCloseDelaySeconds = 0.5f;
 
     static void Describe(engine::FieldList<MonetizationManager>& fields);
     std::string_view TypeName() const override { return "MonetizationManager"; }
@@ -64,6 +69,15 @@ public:
     void OpenUrl(std::string_view url);
     void ReportEvent(std::string_view message);
 
+    // The rating popup. RateInitialization offers it unless the app was rated already (and wires
+    // its close button); each star button calls RateApplication with its number of stars (1 for
+    // the first), which fills that many stars and goes on to the store page, whatever the rating.
+    void RateInitialization();
+    void RateApplication(int rate);
+    void AcceptRating();
+    // Opens the store page, remembers the rating, and closes the popup half a second later.
+    engine::Routine RateMarket();
+
     // The consent-region address: the configured host and the document's path.
     std::string EU_QUERY_URL() const;
     bool Consent() const { return CONSENT; }
@@ -79,6 +93,14 @@ public:
     int InterstitialsDue() const { return m_InterstitialsDue; }
     // The start-up after the consent is known has begun.
     bool Initializing() const { return m_Initialization.IsValid(); }
+    // The store-page address (empty until RateInitialization), the rating popup, its stars and
+    // the last rating given (0 while none).
+    const std::string& Link() const { return link; }
+    engine::SceneObject* RatePopup() const;
+    engine::UIButton* RatePopupCloseButton() const;
+    std::size_t StarCount() const { return starButtons.size(); }
+    engine::UIButton* StarButton(std::size_t index) const;
+    int RatedApp() const { return ratedApp; }
 
 protected:
     // Survives scene loads; a second manager destroys its own object and the first stays.
@@ -108,6 +130,7 @@ private:
     engine::Routine ShowInterstitialWithDelay();
     void LoadRewardedAd();
     engine::Routine LoadRewardedAdAfter(float seconds);
+    void OnCloseRatePopup();
 
     void OnInterstitialLoadedEvent(std::string_view adUnitId, const engine::AdInfo& info);
     void OnInterstitialLoadFailedEvent(std::string_view adUnitId, const engine::AdError& error);
@@ -150,6 +173,11 @@ private:
     bool pressedFirstButton = true;
     std::string RewardedUnitId;
     int retryAttemptRewarded = 0;
+    std::string link;
+    engine::WeakHandle<engine::SceneObject> Popup_Rate; // template data
+    engine::WeakHandle<engine::UIButton> Close_Popup_Rate; // template data
+    std::vector<engine::WeakHandle<engine::UIButton>> starButtons; // template data, first star first
+    int ratedApp = 0;
 
     ConsentRegionQuery m_ConsentQuery;
     bool m_WaitingForRegion = false;

@@ -2,6 +2,9 @@
 
 #include "src/monetization/MonetizationInitializer.h"
 #include "src/monetization/MonetizationManager.h"
+#include "src/monetization/RatePrompt.h"
+#include "src/monetization/RateStarButton.h"
+#include "src/monetization/Share_Heart.h"
 #include "src/monetization/keys.h"
 
 #include "engine/assets/TypeRegistry.h"
@@ -13,6 +16,9 @@ void RegisterMonetizationTypes()
     engine::TypeRegistry::RegisterComponent<MonetizationInitializer>("MonetizationInitializer");
     engine::TypeRegistry::RegisterComponent<keys>("keys");
     engine::TypeRegistry::RegisterComponent<MonetizationManager>("MonetizationManager");
+    engine::TypeRegistry::RegisterComponent<RateStarButton>("RateStarButton");
+    engine::TypeRegistry::RegisterComponent<RatePrompt>("RatePrompt");
+    engine::TypeRegistry::RegisterComponent<Share_Heart>("Share_Heart");
 }
 
 } // namespace chase

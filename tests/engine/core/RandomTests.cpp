@@ -45,3 +45,26 @@ TEST(RandomTest, RangesStayInBoundsAndCoverThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RandomTest, CosmeticDrawsLeaveTheGamesStreamAsItWas)
+{
+    const std::vector<int> plain = Draws(42);
+    Random::Seed(42);
+    std::vector<int> mixed;
+    for (int i = 0; i < 64; ++i) {
+        const int shown = Random::CosmeticRange(1000, 2000);
+        ASSERT_GE(shown, 1000);
+        ASSERT_LT(shown, 2000);
+        mixed.push_back(Random::Range(0, 1000));
+    }
+    EXPECT_EQ(mixed, plain);
+
+    Random::Seed(7);
+    const int first = Random::CosmeticRange(0, 1 << 30);
+    Random::Seed(7);
+    EXPECT_EQ(Random::CosmeticRange(0, 1 << 30), first) << "seeded with the game's stream";
+}
+
+} // namespace

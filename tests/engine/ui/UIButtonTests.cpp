@@ -185,3 +185,34 @@ TEST_F(UIButtonTest, ClickingInCodeHonoursTheSameRules)
 }
 
 } // namespace
+
+namespace {
+
+// A popup made before a scene's UI (it outlives scene loads) stays over it by its sort order.
+TEST_F(UIButtonTest, ARootWithAHigherSortOrderIsOverLaterRootsAndTakesTheirPresses)
+{
+    m_Runtime.GetWorld().DestroyAll();
+    m_Runtime.RunFrame();
+    const auto makeCover = [](const char* name, int order, ClickCounter& counter) {
+        SceneObject* object = SceneObject::Create(name);
+        auto* rect = object->AddComponent<UIRect>();
+        rect->SetAnchorPreset(UIAnchor::StretchAll);
+        rect->SetSortOrder(order);
+        object->AddComponent<UIButton>()->OnClick.AddListener(ClickListener::Bind<&ClickCounter::OnClick>(&counter));
+        return object;
+    };
+    ClickCounter popup;
+    ClickCounter scene;
+    makeCover("Popup", 10, popup);
+    SceneObject* sceneUi = makeCover("Scene UI", 0, scene);
+    ClickAt(480, 270, 480, 270);
+    EXPECT_EQ(popup.Clicks, 1);
+    EXPECT_EQ(scene.Clicks, 0);
+
+    sceneUi->GetComponent<UIRect>()->SetSortOrder(10); // same order: made later, drawn later
+    ClickAt(480, 270, 480, 270);
+    EXPECT_EQ(scene.Clicks, 1);
+    EXPECT_EQ(popup.Clicks, 1);
+}
+
+} // namespace
