@@ -37,15 +37,20 @@ AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& by
         return AssetFileResult::Unreadable;
     }
     // A read that returns nothing is either the end of the file or an error; only the error
-    // leaves a message behind.
+    // leaves a message behind (SDL's is generic; the C library's errno, where there is one, says
+    // which: "Is a directory").
     SDL_ClearError();
+    errno = 0;
+    const auto readError = [] {
+        return errno != 0 ? std::string(std::strerror(errno)) : std::string(SDL_GetError());
+    };
     std::array<char, 64 * 1024> chunk{};
     // The size is a hint only: some streams cannot tell it, it may change under the reader, and
     // a folder opened as a file claims an endless one (which its first read then refuses).
     const Sint64 size = SDL_RWsize(stream.get());
     if (size > static_cast<Sint64>(MaxAssetFileSize)) {
         if (SDL_RWread(stream.get(), chunk.data(), 1, 1) == 0 && *SDL_GetError() != '\0') {
-            why = SDL_GetError();
+            why = readError();
             return AssetFileResult::Unreadable;
         }
         return AssetFileResult::TooLarge;
@@ -64,9 +69,9 @@ AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& by
         }
         bytes.append(chunk.data(), read);
     }
-    if (const char* error = SDL_GetError(); error != nullptr && *error != '\0') {
+    if (*SDL_GetError() != '\0') {
         bytes.clear();
-        why = error;
+        why = readError();
         return AssetFileResult::Unreadable;
     }
     return AssetFileResult::Read;

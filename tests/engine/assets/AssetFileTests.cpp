@@ -85,6 +85,10 @@ TEST_F(AssetFileTest, ReadsWholeFilesOrSaysWhyNot)
         EXPECT_EQ(bytes, c.Bytes);
         EXPECT_EQ(why.empty(), c.Expected != AssetFileResult::Unreadable) << why;
     }
+    std::string bytes;
+    std::string why;
+    engine::ReadAssetFile(m_Folder, bytes, why);
+    EXPECT_EQ(why, "Is a directory") << "the reason, not only that the read failed";
 }
 
 // Where a folder cannot be walked (an Android package), the index is the listing: its entries are
