@@ -19,6 +19,9 @@ void Report(std::string_view what, std::string_view adUnitId) { Services::AdActi
 
 AdInfo Info(std::string_view adUnitId) { return AdInfo{std::string(adUnitId), "Desktop stand-in"}; }
 
+// Drawn over every other UI root, the advert layer's own popups (order 10) included.
+constexpr int AdvertSortOrder = 100;
+
 UIRect* AddRect(SceneObject& object, Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size)
 {
     auto* rect = object.AddComponent<UIRect>();
@@ -152,6 +155,7 @@ void StandInMediation::Schedule(Pending what, Format format, std::string_view ad
     if (m_Host.Get() == nullptr) {
         SceneObject* object = SceneObject::Create("[Services] Mediation stand-in");
         object->SetSurvivesSceneLoads(true);
+        AddRect(*object, {0, 0}, {1, 1}, {0, 0}, {0, 0})->SetSortOrder(AdvertSortOrder);
         auto* host = object->AddComponent<StandInMediationHost>();
         host->Owner = this;
         m_Host = host;

@@ -14,8 +14,11 @@
 #include "engine/platform/AppInfo.h"
 #include "engine/platform/Browser.h"
 #include "engine/platform/Share.h"
+#include "engine/services/Services.h"
+#include "engine/services/StandInMediation.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/UIButton.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
 #include "support/RuntimeFixture.h"
 
@@ -292,6 +295,44 @@ TEST_F(RatingTest, OnTheDesktopTheLinkIsCopiedWithABriefNoticeAndTheButtonWorksA
     EXPECT_FALSE(social.CopiedNotice()->ActiveSelf());
     share.Click();
     EXPECT_EQ(m_Shared.size(), 2u);
+}
+
+// The popup outlives the launch scene, so the menu's UI is made after it; an advert is made after
+// both. What is drawn last is on top and takes the presses.
+TEST_F(RatingTest, ThePopupIsOverTheMenuAndAnAdvertIsOverThePopup)
+{
+    engine::UISystem ui;
+    m_Runtime.AddSystem(ui);
+    const auto topmost = [&] {
+        m_Runtime.RunFrame();
+        return ui.Elements().empty() ? nullptr : &ui.Elements().back().Graphic->GetSceneObject();
+    };
+    const auto under = [](const engine::SceneObject* object, const engine::SceneObject* root) {
+        for (const engine::Transform* t = object != nullptr ? &object->GetTransform() : nullptr; t != nullptr; t = t->Parent()) {
+            if (&t->GetSceneObject() == root) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    SettingsStore::SetInt("CONSENT", 2);
+    engine::StandInMediation& standIn = engine::Services::MediationStandIn();
+    standIn.SetLoadDelaySeconds(0.05f);
+    MonetizationManager& manager = CreateLayer();
+    CreateMenu();
+    manager.RateInitialization();
+    EXPECT_TRUE(under(topmost(), manager.RatePopup()));
+
+    m_Runtime.RunFrames(20);
+    ASSERT_TRUE(standIn.IsInterstitialReady(manager.InterstitialAdUnit()));
+    manager.ShowInterstitial();
+    m_Runtime.RunFrames(11);
+    ASSERT_TRUE(standIn.IsShowing());
+    EXPECT_FALSE(under(topmost(), &manager.GetSceneObject()));
+    standIn.CloseShownAd();
+    EXPECT_TRUE(under(topmost(), manager.RatePopup()));
+    m_Runtime.RemoveSystem(ui);
 }
 
 } // namespace
