@@ -10,10 +10,12 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace engine {
 
@@ -30,6 +32,107 @@ int g_BuildCount = 0;
 
 void ResetBuildCount() { g_BuildCount = 0; }
 CHASE_STARTUP_HOOK(ResetBuildCount);
+
+// Whether tile data is laid out as Detour lays out the data it builds, before Detour reads it:
+// Detour takes the counts and indices in its data on trust (they index its arrays unchecked), and
+// data read back from the cache folder is only as trustworthy as the file. Checks the sizes of
+// the arrays against the data's size, every index into them, the split of ground polygons and
+// off-mesh connections, and that every coordinate is a finite number.
+bool IsSoundTileData(std::span<const unsigned char> data)
+{
+    dtMeshHeader header;
+    if (data.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, data.data(), sizeof header);
+    const std::array counts = {header.polyCount,       header.vertCount,      header.maxLinkCount,
+                               header.detailMeshCount, header.detailVertCount, header.detailTriCount,
+                               header.bvNodeCount,     header.offMeshConCount, header.offMeshBase};
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION ||
+        std::any_of(counts.begin(), counts.end(), [](int count) { return count < 0; }) || header.maxLinkCount < 1 ||
+        header.offMeshBase + static_cast<std::int64_t>(header.offMeshConCount) != header.polyCount ||
+        header.detailMeshCount < header.offMeshBase) {
+        return false;
+    }
+    auto finite = [](const float* values, std::size_t count) {
+        return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
+    };
+    if (!finite(header.bmin, 3) || !finite(header.bmax, 3) || !finite(&header.bvQuantFactor, 1) ||
+        header.bmin[0] >= header.bmax[0] || header.bmin[2] >= header.bmax[2]) {
+        return false;
+    }
+
+    // The arrays follow the header in this order, each padded to 4 bytes.
+    std::size_t offset = 0;
+    auto take = [&](std::size_t elementSize, int count) {
+        const std::size_t start = offset;
+        offset += (elementSize * static_cast<std::size_t>(count) + 3) & ~std::size_t{3};
+        return data.data() + start;
+    };
+    take(sizeof(dtMeshHeader), 1);
+    const auto* verts = reinterpret_cast<const float*>(take(sizeof(float) * 3, header.vertCount));
+    const auto* polys = reinterpret_cast<const dtPoly*>(take(sizeof(dtPoly), header.polyCount));
+    take(sizeof(dtLink), header.maxLinkCount);
+    const auto* details = reinterpret_cast<const dtPolyDetail*>(take(sizeof(dtPolyDetail), header.detailMeshCount));
+    const auto* detailVerts = reinterpret_cast<const float*>(take(sizeof(float) * 3, header.detailVertCount));
+    const auto* detailTris = take(4, header.detailTriCount);
+    const auto* nodes = reinterpret_cast<const dtBVNode*>(take(sizeof(dtBVNode), header.bvNodeCount));
+    const auto* connections = reinterpret_cast<const dtOffMeshConnection*>(
+        take(sizeof(dtOffMeshConnection), header.offMeshConCount));
+    if (offset != data.size()) {
+        return false;
+    }
+    if (!finite(verts, 3 * static_cast<std::size_t>(header.vertCount)) ||
+        !finite(detailVerts, 3 * static_cast<std::size_t>(header.detailVertCount))) {
+        return false;
+    }
+
+    for (int p = 0; p < header.polyCount; ++p) {
+        const dtPoly& poly = polys[p];
+        const bool connection = p >= header.offMeshBase;
+        if (poly.getType() != (connection ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND) ||
+            (connection ? poly.vertCount != 2 : poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON)) {
+            return false;
+        }
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const unsigned short neighbour = poly.neis[v];
+            if (poly.verts[v] >= header.vertCount ||
+                (neighbour != 0 && (neighbour & DT_EXT_LINK) == 0 && neighbour > header.polyCount)) {
+                return false;
+            }
+        }
+        if (connection) {
+            continue;
+        }
+        // The detail triangles index the polygon's corners first, then its own detail vertices.
+        const dtPolyDetail& detail = details[p];
+        if (detail.vertBase + static_cast<std::int64_t>(detail.vertCount) > header.detailVertCount ||
+            detail.triBase + static_cast<std::int64_t>(detail.triCount) > header.detailTriCount) {
+            return false;
+        }
+        for (unsigned int t = detail.triBase; t < detail.triBase + detail.triCount; ++t) {
+            for (int corner = 0; corner < 3; ++corner) {
+                if (detailTris[4 * t + corner] >= poly.vertCount + detail.vertCount) {
+                    return false;
+                }
+            }
+        }
+    }
+    // Leaves name polygons; an escape jumps forward over a subtree, never past the end.
+    for (int n = 0; n < header.bvNodeCount; ++n) {
+        const int index = nodes[n].i;
+        if (index >= 0 ? index >= header.polyCount : n - static_cast<std::int64_t>(index) > header.bvNodeCount) {
+            return false;
+        }
+    }
+    for (int c = 0; c < header.offMeshConCount; ++c) {
+        const dtOffMeshConnection& link = connections[c];
+        if (link.poly != header.offMeshBase + c || !finite(link.pos, 6) || !finite(&link.rad, 1)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -107,7 +210,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
 
 bool NavMesh::Init(std::vector<unsigned char>& tileData)
 {
-    if (tileData.size() < sizeof(dtMeshHeader)) {
+    if (!IsSoundTileData(tileData)) {
         return false;
     }
     // Detour keeps (and later frees) a buffer of its own allocator; when it refuses the data the

@@ -101,12 +101,15 @@ OpenAttempt Fail(sqlite3* db, int resultCode)
     return OpenAttempt{Classify(resultCode), db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode)};
 }
 
-// Step 1 of opening: the whole file must pass SQLite's structural check. "ok" is its only
-// passing answer; any other row describes damage.
+// Step 1 of opening: the whole file must pass SQLite's integrity check. "ok" is its only passing
+// answer; any other row describes damage. The full check, not the quick one: only it compares the
+// key index with the table, and every lookup goes through that index, so a file whose index has
+// gone out of step with its rows would otherwise open and then fail (or miss) every read and
+// write. The file holds a handful of rows; the check costs nothing to speak of.
 OpenAttempt CheckIntegrity(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &statement, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         return Fail(db, rc);

@@ -5,7 +5,11 @@
 
 #include "NavTestScenes.h"
 
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -138,6 +142,59 @@ TEST_F(NavMeshCacheTest, DamagedFileIsRebuiltAndReplaced)
         const auto loaded = NavMesh::Build(source, {}, m_Folder);
         ASSERT_NE(loaded, nullptr);
         EXPECT_TRUE(loaded->LoadedFromCache());
+    }
+}
+
+// A file whose header is right for its bytes (as one written on purpose would be) but whose mesh
+// is not laid out as a built one: Detour would index its arrays with the bad counts, so the file
+// counts as damaged and the mesh is built again.
+TEST_F(NavMeshCacheTest, MeshDataThatDoesNotHoldTogetherIsRebuilt)
+{
+    const NavMeshSource source = chase::testing::LinkCourse();
+    const auto original = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(original, nullptr);
+    ASSERT_GT(original->LinkCount(), 0);
+    const fs::path file = NavMeshCache::FilePath(m_Folder, original->Key());
+    std::vector<char> good(fs::file_size(file));
+    std::ifstream(file, std::ios::binary).read(good.data(), static_cast<std::streamsize>(good.size()));
+
+    constexpr std::size_t FileHeader = 32;
+    constexpr std::size_t Vertices = FileHeader + sizeof(dtMeshHeader);
+    dtMeshHeader mesh;
+    std::memcpy(&mesh, good.data() + FileHeader, sizeof mesh);
+    const std::size_t firstPolygon = Vertices + sizeof(float) * 3 * static_cast<std::size_t>(mesh.vertCount);
+    struct Fault {
+        const char* Name;
+        std::size_t At;
+        std::uint32_t Value;
+    };
+    const Fault faults[] = {
+        {"more vertices than the data holds", FileHeader + offsetof(dtMeshHeader, vertCount),
+         static_cast<std::uint32_t>(mesh.vertCount + 1000)},
+        {"no room for links", FileHeader + offsetof(dtMeshHeader, maxLinkCount), 0},
+        {"off-mesh connections past the polygons", FileHeader + offsetof(dtMeshHeader, offMeshBase),
+         static_cast<std::uint32_t>(mesh.polyCount + 3)},
+        {"a polygon corner past the vertices", firstPolygon + offsetof(dtPoly, verts), 0xfffe},
+        {"a vertex that is not a number", Vertices, 0x7fc00000},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.Name);
+        std::vector<char> forged = good;
+        std::memcpy(forged.data() + fault.At, &fault.Value, fault.At >= firstPolygon ? 2 : 4);
+        const std::uint64_t checksum = NavMeshCache::Hash(
+            {reinterpret_cast<const unsigned char*>(forged.data()) + FileHeader, forged.size() - FileHeader});
+        std::memcpy(forged.data() + 24, &checksum, sizeof checksum);
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(forged.data(), static_cast<std::streamsize>(forged.size()));
+
+        const int builds = NavMesh::BuildCount();
+        LogCapture log;
+        const auto rebuilt = NavMesh::Build(source, {}, m_Folder);
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_FALSE(rebuilt->LoadedFromCache());
+        EXPECT_EQ(NavMesh::BuildCount(), builds + 1);
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "damaged"));
+        EXPECT_EQ(rebuilt->PolygonCount(), original->PolygonCount());
     }
 }
 

@@ -301,8 +301,8 @@ std::string CorruptHeader(const fs::path& file)
     return bytes;
 }
 
-// A real database whose index page has a broken page header: the schema reads, the quick check
-// fails.
+// A real database whose index page has a broken page header: the schema reads, the integrity
+// check fails.
 std::string BrokenIndexPage(const fs::path& file)
 {
     RunSql(file, "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE;"
@@ -313,6 +313,24 @@ std::string BrokenIndexPage(const fs::path& file)
     EXPECT_GE(bytes.size(), 3u * 4096u);
     if (bytes.size() >= 3u * 4096u) {
         bytes[2 * 4096] = '\x7f';
+    }
+    WriteBytes(file, bytes);
+    return bytes;
+}
+
+// A real database whose key index names a key its table does not hold: every page is well formed
+// (the quick check passes), but lookups by key, which go through the index, miss or fail.
+std::string IndexOutOfStepWithTable(const fs::path& file)
+{
+    RunSql(file, "PRAGMA page_size=4096; PRAGMA journal_mode=DELETE;"
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                 "INSERT INTO settings VALUES ('Volume', 3), ('Music', 4);");
+    std::string bytes = ReadBytes(file);
+    // Page 3 (bytes 8192..) is the key index: its copy of "Volume" becomes "Volumf".
+    const std::size_t key = bytes.find("Volume", 2 * 4096);
+    EXPECT_NE(key, std::string::npos);
+    if (key != std::string::npos) {
+        bytes[key + 5] = 'f';
     }
     WriteBytes(file, bytes);
     return bytes;
@@ -332,6 +350,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsSetAsideAndAFreshOneTakesItsPlace)
         {"garbage bytes with stale side files", Garbage, true},
         {"signature with a corrupt header", CorruptHeader, false},
         {"page that fails the quick check", BrokenIndexPage, false},
+        {"index out of step with its table", IndexOutOfStepWithTable, false},
         {"table of another shape", ForeignSchema, false},
     };
     for (const Damage& damage : damages) {
