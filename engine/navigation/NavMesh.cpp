@@ -37,9 +37,12 @@ CHASE_STARTUP_HOOK(ResetBuildCount);
 // Detour takes the counts and indices in its data on trust (they index its arrays unchecked), and
 // data read back from the cache folder is only as trustworthy as the file. Checks the sizes of
 // the arrays against the data's size, every index into them, the split of ground polygons and
-// off-mesh connections, and that every coordinate is a finite number.
+// off-mesh connections, and that every coordinate is a number of a map's size.
 bool IsSoundTileData(std::span<const unsigned char> data)
 {
+    // Per detail triangle, two bits per edge; the low one marks an edge of the polygon's outline.
+    constexpr unsigned char DetailOutlineEdges = DT_DETAIL_EDGE_BOUNDARY | DT_DETAIL_EDGE_BOUNDARY << 2 |
+                                                 DT_DETAIL_EDGE_BOUNDARY << 4;
     dtMeshHeader header;
     if (data.size() < sizeof header) {
         return false;
@@ -54,10 +57,16 @@ bool IsSoundTileData(std::span<const unsigned char> data)
         header.detailMeshCount < header.offMeshBase) {
         return false;
     }
-    auto finite = [](const float* values, std::size_t count) {
-        return std::all_of(values, values + count, [](float value) { return std::isfinite(value); });
+    // Coordinates far beyond any map: Detour squares distances without guarding against overflow,
+    // and a distance that comes out infinite leaves its nearest-point search with no answer (a
+    // null pointer it then reads).
+    constexpr float MaxCoordinate = 1.0e7f;
+    auto bounded = [](const float* values, std::size_t count) {
+        return std::all_of(values, values + count, [](float value) { return std::abs(value) <= MaxCoordinate; });
     };
-    if (!finite(header.bmin, 3) || !finite(header.bmax, 3) || !finite(&header.bvQuantFactor, 1) ||
+    if (!bounded(header.bmin, 3) || !bounded(header.bmax, 3) || !bounded(&header.bvQuantFactor, 1) ||
+        !bounded(&header.walkableHeight, 1) || !bounded(&header.walkableRadius, 1) ||
+        !bounded(&header.walkableClimb, 1) ||
         header.bmin[0] >= header.bmax[0] || header.bmin[2] >= header.bmax[2]) {
         return false;
     }
@@ -82,8 +91,8 @@ bool IsSoundTileData(std::span<const unsigned char> data)
     if (offset != data.size()) {
         return false;
     }
-    if (!finite(verts, 3 * static_cast<std::size_t>(header.vertCount)) ||
-        !finite(detailVerts, 3 * static_cast<std::size_t>(header.detailVertCount))) {
+    if (!bounded(verts, 3 * static_cast<std::size_t>(header.vertCount)) ||
+        !bounded(detailVerts, 3 * static_cast<std::size_t>(header.detailVertCount))) {
         return false;
     }
 
@@ -110,12 +119,19 @@ bool IsSoundTileData(std::span<const unsigned char> data)
             detail.triBase + static_cast<std::int64_t>(detail.triCount) > header.detailTriCount) {
             return false;
         }
+        // Detour's nearest point on a polygon takes it from the detail triangles' outline edges,
+        // and reads through a null pointer when a polygon has none.
+        bool outlined = false;
         for (unsigned int t = detail.triBase; t < detail.triBase + detail.triCount; ++t) {
             for (int corner = 0; corner < 3; ++corner) {
                 if (detailTris[4 * t + corner] >= poly.vertCount + detail.vertCount) {
                     return false;
                 }
             }
+            outlined = outlined || (detailTris[4 * t + 3] & DetailOutlineEdges) != 0;
+        }
+        if (!outlined) {
+            return false;
         }
     }
     // Leaves name polygons; an escape jumps forward over a subtree, never past the end.
@@ -127,7 +143,8 @@ bool IsSoundTileData(std::span<const unsigned char> data)
     }
     for (int c = 0; c < header.offMeshConCount; ++c) {
         const dtOffMeshConnection& link = connections[c];
-        if (link.poly != header.offMeshBase + c || !finite(link.pos, 6) || !finite(&link.rad, 1)) {
+        if (link.poly != header.offMeshBase + c || !bounded(link.pos, 6) || !bounded(&link.rad, 1) ||
+            link.rad < 0.0f) {
             return false;
         }
     }

@@ -154,6 +154,8 @@ TEST_F(NavMeshCacheTest, MeshDataThatDoesNotHoldTogetherIsRebuilt)
     const auto original = NavMesh::Build(source, {}, m_Folder);
     ASSERT_NE(original, nullptr);
     ASSERT_GT(original->LinkCount(), 0);
+    // The checks pass the data the builder writes.
+    ASSERT_TRUE(NavMesh::Build(source, {}, m_Folder)->LoadedFromCache());
     const fs::path file = NavMeshCache::FilePath(m_Folder, original->Key());
     std::vector<char> good(fs::file_size(file));
     std::ifstream(file, std::ios::binary).read(good.data(), static_cast<std::streamsize>(good.size()));
@@ -162,25 +164,32 @@ TEST_F(NavMeshCacheTest, MeshDataThatDoesNotHoldTogetherIsRebuilt)
     constexpr std::size_t Vertices = FileHeader + sizeof(dtMeshHeader);
     dtMeshHeader mesh;
     std::memcpy(&mesh, good.data() + FileHeader, sizeof mesh);
+    // Detour's layout: the header, then vertices, polygons, links and detail meshes, each array
+    // padded to 4 bytes (all of these sizes already are).
     const std::size_t firstPolygon = Vertices + sizeof(float) * 3 * static_cast<std::size_t>(mesh.vertCount);
+    const std::size_t firstDetail = firstPolygon + sizeof(dtPoly) * static_cast<std::size_t>(mesh.polyCount) +
+                                    sizeof(dtLink) * static_cast<std::size_t>(mesh.maxLinkCount);
     struct Fault {
         const char* Name;
         std::size_t At;
         std::uint32_t Value;
+        std::size_t Size;
     };
     const Fault faults[] = {
         {"more vertices than the data holds", FileHeader + offsetof(dtMeshHeader, vertCount),
-         static_cast<std::uint32_t>(mesh.vertCount + 1000)},
-        {"no room for links", FileHeader + offsetof(dtMeshHeader, maxLinkCount), 0},
+         static_cast<std::uint32_t>(mesh.vertCount + 1000), 4},
+        {"no room for links", FileHeader + offsetof(dtMeshHeader, maxLinkCount), 0, 4},
         {"off-mesh connections past the polygons", FileHeader + offsetof(dtMeshHeader, offMeshBase),
-         static_cast<std::uint32_t>(mesh.polyCount + 3)},
-        {"a polygon corner past the vertices", firstPolygon + offsetof(dtPoly, verts), 0xfffe},
-        {"a vertex that is not a number", Vertices, 0x7fc00000},
+         static_cast<std::uint32_t>(mesh.polyCount + 3), 4},
+        {"a polygon corner past the vertices", firstPolygon + offsetof(dtPoly, verts), 0xfffe, 2},
+        {"a vertex that is not a number", Vertices, 0x7fc00000, 4},
+        {"a vertex far beyond any map", Vertices, 0x7149f2ca, 4}, // 1e30
+        {"a polygon without detail triangles", firstDetail + offsetof(dtPolyDetail, triCount), 0, 1},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.Name);
         std::vector<char> forged = good;
-        std::memcpy(forged.data() + fault.At, &fault.Value, fault.At >= firstPolygon ? 2 : 4);
+        std::memcpy(forged.data() + fault.At, &fault.Value, fault.Size);
         const std::uint64_t checksum = NavMeshCache::Hash(
             {reinterpret_cast<const unsigned char*>(forged.data()) + FileHeader, forged.size() - FileHeader});
         std::memcpy(forged.data() + 24, &checksum, sizeof checksum);
