@@ -142,7 +142,8 @@ void HeadlessDirector::OnUpdate()
         ++m_MatchesStarted;
         m_RevivesLeft = m_Settings.Revives;
         m_LastFinish.reset();
-        m_Deaths = nlohmann::json::array();
+        m_Deaths.clear();
+        m_Deaths.reserve(ExpectedDeaths);
         m_Actors.clear();
         m_MatchStarted = false;
         m_GameStartTime = engine::Time::GameTimeExact();
@@ -373,17 +374,33 @@ void HeadlessDirector::OnCharacterDied(Health& victim, engine::Vector3 position,
     }
     const int killerIndex = ActorIndex(killer);
     const char* causeName = cause == DeathCause::Touch ? "touch" : cause == DeathCause::Attack ? "attack" : "other";
-    nlohmann::json death = Trace({{"event", "death"},
-                              {"victim", victimIndex},
-                              {"victim_enemy", character->IsEnemy},
-                              {"local", character == PlayerCharacter::Local()},
-                              {"cause", causeName},
-                              {"killer", killerIndex >= 0 ? nlohmann::json(killerIndex) : nlohmann::json()},
-                              {"position", ToJson(position)}});
     // The summary counts from the game's start, as its finish_time does; the trace line keeps
     // the run's clock, with its frame.
-    death["time"] = Seconds(engine::Time::GameTimeExact() - m_GameStartTime);
-    m_Deaths.push_back(std::move(death));
+    const Death death{.Victim = victimIndex,
+                      .Killer = killerIndex,
+                      .VictimEnemy = character->IsEnemy,
+                      .Local = character == PlayerCharacter::Local(),
+                      .Cause = causeName,
+                      .Position = position,
+                      .Frame = engine::Time::FrameCount(),
+                      .Time = Seconds(engine::Time::GameTimeExact() - m_GameStartTime)};
+    // Kept as plain data (room for it is made before the match) and written out with the summary:
+    // a match without a trace formats nothing while it runs.
+    m_Deaths.push_back(death);
+    if (Tracing()) {
+        Trace(DeathLine(death));
+    }
+}
+
+nlohmann::json HeadlessDirector::DeathLine(const Death& death)
+{
+    return {{"event", "death"},
+            {"victim", death.Victim},
+            {"victim_enemy", death.VictimEnemy},
+            {"local", death.Local},
+            {"cause", death.Cause},
+            {"killer", death.Killer >= 0 ? nlohmann::json(death.Killer) : nlohmann::json()},
+            {"position", ToJson(death.Position)}};
 }
 
 void HeadlessDirector::OnTargetChanged(BaseCharacter& bot, BaseCharacter* target)
@@ -404,7 +421,14 @@ void HeadlessDirector::FinishMatch()
     match["side"] = m_Settings.PlayAsEnemy ? "enemy" : "survivor";
     match["outcome"] = m_LastFinish ? nlohmann::json(std::string(GameFinishName(*m_LastFinish))) : nlohmann::json();
     match["finish_time"] = m_LastFinish ? nlohmann::json(Seconds(m_LastFinishTime - m_GameStartTime)) : nlohmann::json();
-    match["deaths"] = m_Deaths;
+    nlohmann::json deaths = nlohmann::json::array();
+    for (const Death& death : m_Deaths) {
+        nlohmann::json line = DeathLine(death);
+        line["frame"] = death.Frame;
+        line["time"] = death.Time;
+        deaths.push_back(std::move(line));
+    }
+    match["deaths"] = std::move(deaths);
     m_Matches.push_back(std::move(match));
 
     if (m_MatchesStarted < m_Settings.Matches) {

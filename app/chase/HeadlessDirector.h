@@ -89,6 +89,20 @@ private:
     // Answers the advert layer's consent question the way a careful player would: no.
     void AnswerConsentPopup();
 
+    struct Death {
+        int Victim = -1;
+        int Killer = -1; // -1: none
+        bool VictimEnemy = false;
+        bool Local = false;
+        const char* Cause = "";
+        engine::Vector3 Position;
+        std::int64_t Frame = 0;
+        double Time = 0.0; // since the game started
+    };
+    // Room made for a match's deaths before it starts (more only allocates).
+    static constexpr std::size_t ExpectedDeaths = 64;
+    static nlohmann::json DeathLine(const Death& death);
+
     Settings m_Settings;
     Pending m_Pending = Pending::StartGame;
     int m_MatchesStarted = 0;
@@ -98,7 +112,7 @@ private:
     std::optional<GameFinish> m_LastFinish;
     double m_LastFinishTime = 0.0;
     nlohmann::json m_Matches = nlohmann::json::array();
-    nlohmann::json m_Deaths = nlohmann::json::array();
+    std::vector<Death> m_Deaths;
     // This match's characters by actor index, as they spawn.
     std::vector<engine::WeakHandle<BaseCharacter>> m_Actors;
     std::FILE* m_Trace = nullptr;

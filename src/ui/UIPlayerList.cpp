@@ -110,27 +110,46 @@ void UIPlayerList::Refresh()
     if (content == nullptr) {
         return;
     }
-    for (int i = 0; i < content->ChildCount(); ++i) {
-        engine::SceneObject::Destroy(&content->GetChild(i)->GetSceneObject());
-    }
+    // A death or a revive changes a row's mark, not the rows: the rows made for the match are
+    // filled again in place, so that the list costs nothing while the match runs.
+    int filled = 0;
     const GameMatch* match = RunningMatch();
-    if (match == nullptr || m_ItemTemplate == nullptr) {
-        return;
-    }
-    for (const engine::WeakHandle<BaseCharacter>& handle : match->Characters()) {
-        BaseCharacter* character = handle.Get();
-        if (character == nullptr || !IsListed(*character)) {
-            continue;
+    if (match != nullptr && m_ItemTemplate != nullptr) {
+        for (const engine::WeakHandle<BaseCharacter>& handle : match->Characters()) {
+            BaseCharacter* character = handle.Get();
+            if (character == nullptr || !IsListed(*character)) {
+                continue;
+            }
+            UIPlayerListItem* item = Row(*content, filled);
+            if (item == nullptr) {
+                engine::Log::Error("UIPlayerList on '{}': the row template has no UIPlayerListItem",
+                                   GetSceneObject().Name());
+                break;
+            }
+            item->Initialize(*character);
+            ++filled;
         }
-        engine::SceneObject* row = m_ItemTemplate->Instantiate(content);
-        UIPlayerListItem* item = row != nullptr ? row->GetComponent<UIPlayerListItem>() : nullptr;
-        if (item == nullptr) {
-            engine::Log::Error("UIPlayerList on '{}': the row template has no UIPlayerListItem",
-                               GetSceneObject().Name());
-            return;
-        }
-        item->Initialize(*character);
     }
+    int row = 0;
+    for (int i = 0; i < content->ChildCount(); ++i) {
+        engine::SceneObject& child = content->GetChild(i)->GetSceneObject();
+        if (!child.IsDestroying() && row++ >= filled) {
+            engine::SceneObject::Destroy(&child);
+        }
+    }
+}
+
+UIPlayerListItem* UIPlayerList::Row(engine::Transform& content, int index)
+{
+    int row = 0;
+    for (int i = 0; i < content.ChildCount(); ++i) {
+        engine::SceneObject& child = content.GetChild(i)->GetSceneObject();
+        if (!child.IsDestroying() && row++ == index) {
+            return child.GetComponent<UIPlayerListItem>();
+        }
+    }
+    engine::SceneObject* made = m_ItemTemplate->Instantiate(&content);
+    return made != nullptr ? made->GetComponent<UIPlayerListItem>() : nullptr;
 }
 
 void UIPlayerList::OnCharacterDeath(engine::Vector3 /*position*/, engine::Vector3 /*force*/) { Refresh(); }

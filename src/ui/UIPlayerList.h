@@ -45,6 +45,9 @@ public:
 
     // Old rows are destroyed at the end of the frame; the new ones exist at once.
     void Refresh();
+    // The index-th row under content that is not being destroyed, made from the template when
+    // there are not that many.
+    UIPlayerListItem* Row(engine::Transform& content, int index);
     void OnCharacterDeath(engine::Vector3 position, engine::Vector3 force);
     void OnCharacterRevive();
     void OnMatchStarted();

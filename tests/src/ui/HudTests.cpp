@@ -89,12 +89,13 @@ TEST_F(HudTest, ACaughtSurvivorKeepsItsRowWithTheKilledMarkerUntilRevived)
     ASSERT_FALSE(victim.IsEnemy);
     const auto marker = [this](std::size_t row) { return LiveRows()[row]->Killed()->GetSceneObject().ActiveSelf(); };
     EXPECT_FALSE(marker(1));
+    const auto rowsBefore = LiveRows();
 
     Kill(victim);
     ASSERT_EQ(LiveRows().size(), 4u) << "the row stays in the list";
     EXPECT_TRUE(marker(1)) << "at once, in the frame of the death";
     EXPECT_FALSE(marker(0));
-    EXPECT_EQ(Rows().ChildCount(), 8) << "the old rows go at the end of the frame, the new ones exist already";
+    EXPECT_EQ(LiveRows(), rowsBefore) << "the same rows, filled again in place";
     m_Runtime.RunFrame();
     EXPECT_EQ(Rows().ChildCount(), 4);
 
