@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace bullet {
+// Whether Bullet's memory comes from the free lists of BulletMemory.cpp.
+extern const bool MemoryPoolsInstalled;
+} // namespace bullet
+
 // Which pairs of collision objects Bullet examines at all: the layers must collide, parts of one
 // body never meet, a trigger meets anything but a static object when it is static itself, and two
 // solid objects meet only when one of them is a dynamic body (nothing else can push or be pushed).

@@ -55,6 +55,8 @@ bool IsShapeless(const btCollisionObject& object)
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std::make_unique<Bullet>())
 {
+    // Keeps the free lists Bullet allocates from in the program.
+    [[maybe_unused]] static const volatile bool pooled = bullet::MemoryPoolsInstalled;
     btDiscreteDynamicsWorld& world = m_Bullet->World;
     world.setGravity(ToBullet(m_Gravity));
     // Static objects move only when game code moves them; the sync updates those bounds itself.
