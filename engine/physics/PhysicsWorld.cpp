@@ -369,8 +369,13 @@ void PhysicsWorld::FlushChanges()
             RebuildBody(*body);
         }
     }
-    for (Joint* joint : m_Joints) {
-        RebuildJoint(*joint);
+    // Only a change of a joint, of a body's frame, or of which bodies exist can make a joint out
+    // of date: without one, a change elsewhere costs the joints nothing.
+    if (m_JointsDirty) {
+        m_JointsDirty = false;
+        for (Joint* joint : m_Joints) {
+            RebuildJoint(*joint);
+        }
     }
 }
 
@@ -398,6 +403,7 @@ void PhysicsWorld::MarkBodyDirty(PhysicsBody& body)
 void PhysicsWorld::MarkJointDirty(Joint& joint)
 {
     joint.m_Dirty = true;
+    m_JointsDirty = true;
     m_Dirty = true;
 }
 
@@ -444,6 +450,7 @@ void PhysicsWorld::AddBody(PhysicsBody& body)
 
     m_Bodies.push_back(&body);
     m_WriteOrder.push_back(&body);
+    m_JointsDirty = true; // a joint on its object, or connected to it, may act now
     ApplyBodyType(body);
     MarkBodyDirty(body);
     // The new body may take colliders from a body further up, or static ones.
@@ -481,6 +488,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body)
     body.m_World = nullptr;
     std::erase(m_Bodies, &body);
     std::erase(m_WriteOrder, &body);
+    m_JointsDirty = true;
     MarkAttachmentsDirty();
 }
 
@@ -722,6 +730,7 @@ void PhysicsWorld::MoveCenterOfMass(PhysicsBody& body, const Pose& objectPose, c
     body.m_RigidBody->setWorldTransform(frame);
     body.m_RigidBody->setInterpolationWorldTransform(frame);
     ++body.m_Revision; // joints rebuild around the new frame
+    m_JointsDirty = true;
 }
 
 void PhysicsWorld::InstallBodyShape(PhysicsBody& body, btCollisionShape& shape)

@@ -161,6 +161,7 @@ private:
     std::uint64_t m_NextSequence = 1;
     bool m_Dirty = false;
     bool m_AttachmentsDirty = false;
+    bool m_JointsDirty = false;
 };
 
 } // namespace engine
