@@ -219,26 +219,30 @@ void LocomotionCycle::PoseUpperBody(AnimationController& controller, float leftA
         transform->SetLocalRotation(rest.Rotation * turn);
     };
 
-    // A positive turn about Right tips Up towards Forward: a forward lean.
-    const float lean = s.WalkLean * m_MoveWeight * Mathf::Min(m_MoveAmount, 1.0f) + 15.0f * m_CrouchWeight;
+    // A positive turn about Right tips Up towards Forward: a forward lean, a little more for a
+    // run than for a walk, and the bend of a crouch; never more than a runner's.
+    const float run = Mathf::Clamp01(m_MoveAmount - 1.0f);
+    const float lean = s.WalkLean * m_MoveWeight * (Mathf::Min(m_MoveAmount, 1.0f) + s.RunLeanShare * run) +
+                       s.CrouchLean * m_CrouchWeight;
     setLocal(HumanBone::Spine, Quaternion::AngleAxis(lean * 0.5f, Vector3::Right()));
     setLocal(HumanBone::Chest, Quaternion::AngleAxis(lean * 0.5f, Vector3::Right()));
     setLocal(HumanBone::Neck, Quaternion::Identity());
     setLocal(HumanBone::Head, Quaternion::AngleAxis(-lean, Vector3::Right()));
 
     // Each arm swings with the opposite leg: forward (a negative turn about Right) while that
-    // leg is ahead. In the air the arms go up and out.
+    // leg is ahead. In the air the arms come forwards and a little out, for balance, the elbows
+    // bent: held well below the shoulders, as people do when they jump or drop.
     const float forwardShare = stride > Mathf::Epsilon ? m_Direction.z / stride : 0.0f;
     const float leftSwing = -s.ArmSwing * rightAlong * forwardShare;
     const float rightSwing = -s.ArmSwing * leftAlong * forwardShare;
-    const float spread = s.ArmSpread + 50.0f * m_AirWeight;
-    const float raise = -20.0f * m_AirWeight;
+    const float spread = s.ArmSpread + s.AirArmSpread * m_AirWeight;
+    const float raise = -s.AirArmForward * m_AirWeight;
     // A positive turn about Forward takes Down towards Right.
     setLocal(HumanBone::LeftUpperArm, Quaternion::AngleAxis(-spread, Vector3::Forward()) *
                                           Quaternion::AngleAxis(leftSwing + raise, Vector3::Right()));
     setLocal(HumanBone::RightUpperArm, Quaternion::AngleAxis(spread, Vector3::Forward()) *
                                            Quaternion::AngleAxis(rightSwing + raise, Vector3::Right()));
-    const float elbow = -10.0f - 20.0f * m_MoveWeight - 30.0f * m_AirWeight;
+    const float elbow = -10.0f - 20.0f * m_MoveWeight * (1.0f + 0.75f * run) - 35.0f * m_AirWeight;
     setLocal(HumanBone::LeftLowerArm, Quaternion::AngleAxis(elbow, Vector3::Right()));
     setLocal(HumanBone::RightLowerArm, Quaternion::AngleAxis(elbow, Vector3::Right()));
     setLocal(HumanBone::LeftHand, Quaternion::Identity());
@@ -298,7 +302,10 @@ void LocomotionCycle::Evaluate(AnimationController& controller, float deltaTime)
     FootPlacement feet[2];
     for (int side = Left; side <= Right; ++side) {
         feet[side] = PlaceFoot(side, stride, lift);
-        feet[side].Target += Vector3::Up() * tuck;
+        // In the air the feet draw up and a little forwards, so the knees bend to the front; one
+        // foot more than the other, as a leap leaves them.
+        const float share = side == Left ? 1.0f : 0.7f;
+        feet[side].Target += Vector3::Up() * (tuck * share) + Vector3::Forward() * (s.AirFootForward * m_AirWeight * share);
         PoseLeg(controller, side, hips, feet[side].Target);
     }
 

@@ -54,8 +54,11 @@ public:
         float WalkHipDrop = 0.05f;
         // Up-and-down of the hips over a step at full weight (m).
         float HipBob = 0.02f;
-        // Forward lean of the spine while walking (degrees).
+        // Forward lean of the spine while walking (degrees); a run (movement amount 2 or more)
+        // leans RunLeanShare more of it. A crouch bends the back by CrouchLean.
         float WalkLean = 6.0f;
+        float RunLeanShare = 0.6f;
+        float CrouchLean = 18.0f;
         // Arm swing either way of hanging (degrees) at full stride; arms held a little out.
         float ArmSwing = 28.0f;
         float ArmSpread = 8.0f;
@@ -68,6 +71,11 @@ public:
         // How far the feet are drawn up towards the hips in the air (m), and how fast (per second).
         float AirTuckHeight = 0.25f;
         float AirBlendRate = 8.0f;
+        // In the air: how far forwards the feet go (m), and the arms' turn forwards and out
+        // (degrees) on top of hanging.
+        float AirFootForward = 0.12f;
+        float AirArmForward = 22.0f;
+        float AirArmSpread = 22.0f;
         std::string JumpEventName = "OnAnimatorJump";
     };
 

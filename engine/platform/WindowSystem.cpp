@@ -139,6 +139,12 @@ bool WindowSystem::RestoreGraphics()
 void WindowSystem::UpdateScreen()
 {
     const Vector2 size = m_Window.Size();
+    int width = 0;
+    int height = 0;
+    m_Window.DrawableSize(width, height);
+    m_ScreenPoints = size;
+    m_ScreenPixelWidth = width;
+    m_ScreenPixelHeight = height;
     if (size.x > 0.0f && size.y > 0.0f) {
         Input::SetScreenSize(size);
         m_Ui.SetScreen(size, m_Window.PixelsPerPoint());
@@ -164,6 +170,12 @@ void WindowSystem::Render()
     int width = 0;
     int height = 0;
     m_Window.DrawableSize(width, height);
+    // The size is read again every frame rather than trusted to the resize events: switching to
+    // full screen and back reaches the window manager and the drawable in an order that differs
+    // between systems, and a frame drawn for the old size is stretched or cut off.
+    if (width != m_ScreenPixelWidth || height != m_ScreenPixelHeight || m_Window.Size() != m_ScreenPoints) {
+        UpdateScreen();
+    }
     const Camera* camera = Camera::Main();
     m_Renderer.Render(camera, width, height);
     if (m_ImGuiPlatformReady) {

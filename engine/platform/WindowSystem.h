@@ -88,6 +88,10 @@ private:
     std::optional<std::filesystem::path> m_ScreenshotPath;
     std::optional<bool> m_ScreenshotResult;
     std::chrono::steady_clock::time_point m_LastEvent = std::chrono::steady_clock::now();
+    // The window's size when the input and the UI were last told it.
+    Vector2 m_ScreenPoints;
+    int m_ScreenPixelWidth = 0;
+    int m_ScreenPixelHeight = 0;
 };
 
 } // namespace engine

@@ -39,6 +39,10 @@ public:
     // What the screen is cleared to; distance fog fades to it too.
     const Color& BackgroundColor() const { return m_BackgroundColor; }
     void SetBackgroundColor(const Color& color) { m_BackgroundColor = color; }
+    // The sky overhead: the background shades from BackgroundColor at the horizon to this colour
+    // straight up. A transparent colour (the default) keeps the background plain.
+    const Color& SkyColor() const { return m_SkyColor; }
+    void SetSkyColor(const Color& color) { m_SkyColor = color; }
 
     // The camera's matrices are the renderer's business: see RenderMatrices.h.
 
@@ -56,6 +60,7 @@ private:
     float m_NearClipPlane = 0.1f;
     float m_FarClipPlane = 1000.0f;
     Color m_BackgroundColor{0.53f, 0.66f, 0.80f};
+    Color m_SkyColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace engine

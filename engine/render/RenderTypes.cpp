@@ -4,6 +4,7 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FreeCamera.h"
+#include "engine/render/GroundDecal.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ void Camera::Describe(FieldList<Camera>& fields)
     fields.Add("m_NearClipPlane", &Camera::m_NearClipPlane);
     fields.Add("m_FarClipPlane", &Camera::m_FarClipPlane);
     fields.Add("m_BackgroundColor", &Camera::m_BackgroundColor);
+    fields.Add("m_SkyColor", &Camera::m_SkyColor);
 }
 
 void FreeCamera::Describe(FieldList<FreeCamera>& fields)
@@ -33,15 +35,26 @@ void MeshRenderer::Describe(FieldList<MeshRenderer>& fields)
     fields.Add("m_Color", &MeshRenderer::m_Color);
 }
 
+void GroundDecal::Describe(FieldList<GroundDecal>& fields)
+{
+    fields.Add("m_Shape", &GroundDecal::m_Shape);
+    fields.Add("m_Radius", &GroundDecal::m_Radius);
+    fields.Add("m_RingWidth", &GroundDecal::m_RingWidth);
+    fields.Add("m_Color", &GroundDecal::m_Color);
+    fields.Add("m_FadeHeight", &GroundDecal::m_FadeHeight);
+}
+
 void RegisterRenderTypes()
 {
     TypeRegistry::RegisterEnum<PrimitiveShape>("PrimitiveShape", {{"Box", PrimitiveShape::Box},
                                                                   {"Sphere", PrimitiveShape::Sphere},
                                                                   {"Capsule", PrimitiveShape::Capsule},
                                                                   {"Cylinder", PrimitiveShape::Cylinder}});
+    TypeRegistry::RegisterEnum<DecalShape>("DecalShape", {{"Blob", DecalShape::Blob}, {"Ring", DecalShape::Ring}});
     TypeRegistry::RegisterComponent<Camera>("Camera");
     TypeRegistry::RegisterComponent<FreeCamera>("FreeCamera");
     TypeRegistry::RegisterComponent<MeshRenderer>("MeshRenderer");
+    TypeRegistry::RegisterComponent<GroundDecal>("GroundDecal");
 }
 
 } // namespace engine

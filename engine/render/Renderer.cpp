@@ -6,11 +6,13 @@
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GL.h"
+#include "engine/render/GroundDecal.h"
 #include "engine/render/RenderMatrices.h"
 #include "engine/render/StaticMeshRenderer.h"
 #include "engine/render/VertexSlots.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -60,9 +62,13 @@ layout(location = 4) in mat4 a_Model;
 layout(location = 8) in float a_CapOffset;
 uniform mat4 u_ViewProjection;
 uniform vec3 u_CameraPosition;
+// Shapes whose width and depth both reach this (m, squared) count as floors.
+uniform float u_FloorExtentSquared;
 out vec3 v_ToCamera;
 #ifdef LIGHT_PER_VERTEX
 out vec4 v_Lit;
+// 1 on the tops of shapes wide enough to be floors (they wear the ground's tiles), else 0.
+out float v_Floor;
 #else
 out vec3 v_Normal;
 out vec4 v_Color;
@@ -80,6 +86,7 @@ void main()
 #ifdef LIGHT_PER_VERTEX
     vec4 base = u_Tint * a_Color;
     v_Lit = vec4(Light(normal, v_ToCamera, base.rgb), base.a);
+    v_Floor = step(0.7, normalize(normal).y) * step(u_FloorExtentSquared, min(axisLengthsSquared.x, axisLengthsSquared.z));
 #else
     v_Normal = normal;
     v_Color = a_Color;
@@ -92,6 +99,24 @@ constexpr std::string_view LitFragmentSource = R"(
 in vec3 v_ToCamera;
 #ifdef LIGHT_PER_VERTEX
 in vec4 v_Lit;
+in float v_Floor;
+uniform vec3 u_CameraPosition;
+// x: tiles per metre, y: how much the lines between tiles darken, z: how much every other tile
+// darkens. Zero strengths: no tiles.
+uniform vec3 u_GroundTiles;
+// The brightness of the floor at world point p (x, z): a checker of tiles with thin lines between
+// them, so that the ground visibly streams past a running character. Both fade to their average
+// where a tile is only a few pixels across, instead of shimmering.
+float FloorTiles(vec2 p)
+{
+    vec2 cell = p * u_GroundTiles.x;
+    vec2 width = max(fwidth(cell), vec2(1e-4));
+    vec2 fromLine = abs(fract(cell + 0.5) - 0.5) / width; // pixels to the nearest line
+    float line = 1.0 - smoothstep(0.5, 1.5, min(fromLine.x, fromLine.y));
+    float near = clamp(1.0 - 6.0 * max(width.x, width.y), 0.0, 1.0);
+    float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
+    return 1.0 - u_GroundTiles.y * line * near - u_GroundTiles.z * mix(0.5, checker, near);
+}
 #else
 in vec3 v_Normal;
 in vec4 v_Color;
@@ -104,6 +129,8 @@ void main()
 {
 #ifdef LIGHT_PER_VERTEX
     vec4 lit = v_Lit;
+    vec3 world = u_CameraPosition - v_ToCamera;
+    lit.rgb *= mix(1.0, FloorTiles(world.xz), v_Floor);
 #else
     vec4 base = u_Tint * v_Color;
     vec4 lit = vec4(Light(v_Normal, v_ToCamera, base.rgb), base.a);
@@ -134,6 +161,81 @@ void main()
 }
 )";
 
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene
+// where nothing else is (its depth is the cleared one), shading from the camera's background
+// colour at the horizon (the colour fog fades to, so far things melt into it) to the zenith's.
+constexpr std::string_view SkyVertexSource = R"(
+uniform mat4 u_InverseViewProjection;
+out vec4 v_Far;
+void main()
+{
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
+    // Linear in screen space, so interpolating it and dividing per pixel is exact.
+    v_Far = u_InverseViewProjection * vec4(corner, 1.0, 1.0);
+}
+)";
+
+constexpr std::string_view SkyFragmentSource = R"(
+in vec4 v_Far;
+uniform vec3 u_CameraPosition;
+uniform vec3 u_Horizon;
+uniform vec3 u_Zenith;
+out vec4 o_Color;
+void main()
+{
+    vec3 direction = normalize(v_Far.xyz / v_Far.w - u_CameraPosition);
+    float up = clamp(direction.y, 0.0, 1.0);
+    o_Color = vec4(mix(u_Horizon, u_Zenith, sqrt(up)), 1.0);
+}
+)";
+
+// Ground decals: a square per decal lying flat a little above its centre, shaded round in the
+// fragment stage (a soft blob fading out from the middle, or a ring with soft edges).
+constexpr std::string_view DecalVertexSource = R"(
+layout(location = 0) in vec2 a_Corner;
+layout(location = 1) in vec4 a_CenterRadius;
+layout(location = 2) in vec4 a_Color;
+layout(location = 3) in float a_Inner;
+uniform mat4 u_ViewProjection;
+uniform vec3 u_CameraPosition;
+out vec2 v_Local;
+out vec4 v_Color;
+out float v_Inner;
+out vec3 v_ToCamera;
+void main()
+{
+    vec3 world = a_CenterRadius.xyz + vec3(a_Corner.x, 0.0, a_Corner.y) * a_CenterRadius.w + vec3(0.0, 0.02, 0.0);
+    v_Local = a_Corner;
+    v_Color = a_Color;
+    v_Inner = a_Inner;
+    v_ToCamera = u_CameraPosition - world;
+    gl_Position = u_ViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr std::string_view DecalFragmentSource = R"(
+in vec2 v_Local;
+in vec4 v_Color;
+in float v_Inner;
+in vec3 v_ToCamera;
+uniform vec2 u_Fog;
+out vec4 o_Color;
+void main()
+{
+    float r = length(v_Local);
+    float soft = max(fwidth(r), 0.02);
+    float blob = 1.0 - smoothstep(0.2, 1.0, r);
+    float ring = smoothstep(v_Inner - soft, v_Inner + soft, r) * (1.0 - smoothstep(1.0 - 2.0 * soft, 1.0, r));
+    float shape = v_Inner > 0.0 ? ring : blob;
+    float fog = clamp(length(v_ToCamera) * u_Fog.x + u_Fog.y, 0.0, 1.0);
+    o_Color = vec4(v_Color.rgb, v_Color.a * shape * (1.0 - fog));
+}
+)";
+
+// Floats of one decal instance: centre, radius, colour, inner radius.
+constexpr int DecalStride = 9;
+
 // Interleaved floats of one vertex in a buffer: position, normal, colour.
 constexpr int StaticMeshStride = 10;
 constexpr int LineStride = 7;
@@ -152,6 +254,16 @@ void SetConstantModel(const glm::mat4& model)
     for (GLuint column = 0; column < 4; ++column) {
         glVertexAttrib4fv(VertexSlots::Model + column, glm::value_ptr(model[static_cast<glm::length_t>(column)]));
     }
+}
+
+// The shaders' u_Fog: fog = clamp(distance * x + y, 0, 1), 0 before the fog's start, 1 from its end.
+glm::vec2 FogTerms(const RenderSettings& settings)
+{
+    if (settings.FogEnabled && settings.FogEnd > settings.FogStart) {
+        const float scale = 1.0f / (settings.FogEnd - settings.FogStart);
+        return {scale, -settings.FogStart * scale};
+    }
+    return {0.0f, 0.0f};
 }
 
 // How tall (pixels) an object of 1 m looks from 1 m away through the camera, on a screen of
@@ -181,6 +293,8 @@ bool Renderer::Initialize()
         m_SmoothLit.Program.Destroy();
         m_FlatLit.Program.Destroy();
         m_LineShader.Destroy();
+        m_SkyShader.Destroy();
+        m_DecalShader.Destroy();
         return false;
     }
     m_Primitives.Build();
@@ -193,6 +307,9 @@ bool Renderer::Initialize()
     VertexSlots::SetAttribute(VertexSlots::Color, 4, LineStride, 3);
     glBindVertexArray(0);
     m_Lines.reserve(16384);
+
+    glGenVertexArrays(1, &m_SkyArray);
+    BuildDecalArrays();
 
     m_Initialized = true;
     Log::Info("Renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -218,6 +335,17 @@ void Renderer::Shutdown()
     m_LineBuffer = 0;
     m_LineArray = 0;
     m_LineBufferCapacity = 0;
+    m_SkyShader.Destroy();
+    m_DecalShader.Destroy();
+    glDeleteVertexArrays(1, &m_SkyArray);
+    glDeleteVertexArrays(1, &m_DecalArray);
+    glDeleteBuffers(1, &m_DecalCornerBuffer);
+    glDeleteBuffers(1, &m_DecalInstanceBuffer);
+    m_SkyArray = 0;
+    m_DecalArray = 0;
+    m_DecalCornerBuffer = 0;
+    m_DecalInstanceBuffer = 0;
+    m_DecalInstanceCapacity = 0;
     m_Initialized = false;
 }
 
@@ -232,13 +360,16 @@ std::vector<ShaderSource> Renderer::ShaderSources()
         {"lit per pixel", litVertex, litFragment},
         {"lit per vertex", define + litVertex, define + litFragment},
         {"line", std::string(LineVertexSource), std::string(LineFragmentSource)},
+        {"sky", std::string(SkyVertexSource), std::string(SkyFragmentSource)},
+        {"ground decal", std::string(DecalVertexSource), std::string(DecalFragmentSource)},
     };
 }
 
 bool Renderer::BuildShaders()
 {
     const std::vector<ShaderSource> sources = ShaderSources();
-    const std::array<ShaderProgram*, 3> programs{&m_SmoothLit.Program, &m_FlatLit.Program, &m_LineShader};
+    const std::array<ShaderProgram*, 5> programs{&m_SmoothLit.Program, &m_FlatLit.Program, &m_LineShader,
+                                                 &m_SkyShader, &m_DecalShader};
     if (sources.size() != programs.size()) {
         Log::Error("Renderer: {} shader sources for {} programs", sources.size(), programs.size());
         return false;
@@ -260,11 +391,45 @@ bool Renderer::BuildShaders()
             .CameraPosition = program.Uniform("u_CameraPosition"),
             .FogColor = program.Uniform("u_FogColor"),
             .Fog = program.Uniform("u_Fog"),
+            .FloorExtentSquared = program.Uniform("u_FloorExtentSquared"),
+            .GroundTiles = program.Uniform("u_GroundTiles"),
         };
     }
     m_LineViewProjection = m_LineShader.Uniform("u_ViewProjection");
+    m_SkyInverseViewProjection = m_SkyShader.Uniform("u_InverseViewProjection");
+    m_SkyCameraPosition = m_SkyShader.Uniform("u_CameraPosition");
+    m_SkyHorizon = m_SkyShader.Uniform("u_Horizon");
+    m_SkyZenith = m_SkyShader.Uniform("u_Zenith");
+    m_DecalViewProjection = m_DecalShader.Uniform("u_ViewProjection");
+    m_DecalCameraPosition = m_DecalShader.Uniform("u_CameraPosition");
+    m_DecalFog = m_DecalShader.Uniform("u_Fog");
     return true;
 }
+
+void Renderer::BuildDecalArrays()
+{
+    static_assert(sizeof(DecalInstance) == DecalStride * sizeof(float));
+    constexpr float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+    glGenVertexArrays(1, &m_DecalArray);
+    glGenBuffers(1, &m_DecalCornerBuffer);
+    glGenBuffers(1, &m_DecalInstanceBuffer);
+    glBindVertexArray(m_DecalArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_DecalCornerBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    VertexSlots::SetAttribute(0, 2, 2, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_DecalInstanceBuffer);
+    const GLuint slots[] = {1, 2, 3};
+    const int components[] = {4, 4, 1};
+    const int offsets[] = {0, 4, 8};
+    for (int i = 0; i < 3; ++i) {
+        VertexSlots::SetAttribute(slots[i], components[i], DecalStride, offsets[i]);
+        glVertexAttribDivisor(slots[i], 1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    m_Decals.reserve(64);
+}
+
 
 void Renderer::DestroyMesh(GpuMesh& mesh)
 {
@@ -298,6 +463,13 @@ void Renderer::Render(const Camera* camera, int width, int height)
     SetFrameUniforms(m_FlatLit, *camera, glm::value_ptr(viewProjection));
     m_Primitives.Gather(camera->GetTransform().Position(), PixelsPerMetreAtOneMetre(*camera, height));
     DrawOpaque();
+    if (m_Settings.SkyEnabled && camera->SkyColor().a > 0.0f) {
+        const glm::mat4 inverse = glm::inverse(viewProjection);
+        DrawSky(*camera, glm::value_ptr(inverse));
+    }
+    if (m_Settings.DecalsEnabled) {
+        DrawDecals(*camera, glm::value_ptr(viewProjection));
+    }
     DrawTranslucent();
     DrawLines(*camera, glm::value_ptr(viewProjection));
     glBindVertexArray(0);
@@ -334,12 +506,15 @@ void Renderer::SetFrameUniforms(const LitProgram& lit, const Camera& camera, con
     const Vector3 eye = camera.GetTransform().Position();
     glUniform3f(uniforms.CameraPosition, eye.x, eye.y, eye.z);
     SetColorUniform3(uniforms.FogColor, camera.BackgroundColor());
-    if (m_Settings.FogEnabled && m_Settings.FogEnd > m_Settings.FogStart) {
-        const float scale = 1.0f / (m_Settings.FogEnd - m_Settings.FogStart);
-        glUniform2f(uniforms.Fog, scale, -m_Settings.FogStart * scale);
-    } else {
-        glUniform2f(uniforms.Fog, 0.0f, 0.0f);
+    const glm::vec2 fog = FogTerms(m_Settings);
+    glUniform2f(uniforms.Fog, fog.x, fog.y);
+    if (uniforms.GroundTiles >= 0) {
+        const float tile = m_Settings.FloorTileSize > 0.0f ? m_Settings.FloorTileSize : 1.0f;
+        const bool tiled = m_Settings.FloorTilesEnabled;
+        glUniform3f(uniforms.GroundTiles, 1.0f / tile, tiled ? m_Settings.FloorLineShade : 0.0f,
+                    tiled ? m_Settings.FloorCheckerShade : 0.0f);
     }
+    glUniform1f(uniforms.FloorExtentSquared, m_Settings.FloorMinExtent * m_Settings.FloorMinExtent);
     // Primitives take their colour from each instance; static meshes set their own tint.
     glUniform4f(uniforms.Tint, 1.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -375,6 +550,65 @@ void Renderer::DrawTranslucent()
     glUseProgram(m_FlatLit.Program.Id());
     m_Primitives.Draw(Group::FlatTranslucent, m_Stats);
     DrawStaticMeshes(true);
+}
+
+void Renderer::DrawSky(const Camera& camera, const float* inverseViewProjection)
+{
+    // Only where the depth is still the cleared one: the sky costs the pixels nothing covers.
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(m_SkyShader.Id());
+    glUniformMatrix4fv(m_SkyInverseViewProjection, 1, GL_FALSE, inverseViewProjection);
+    const Vector3 eye = camera.GetTransform().Position();
+    glUniform3f(m_SkyCameraPosition, eye.x, eye.y, eye.z);
+    SetColorUniform3(m_SkyHorizon, camera.BackgroundColor());
+    SetColorUniform3(m_SkyZenith, camera.SkyColor());
+    glBindVertexArray(m_SkyArray);
+    // Part of the background, like the clear: not counted among the scene's draws.
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::DrawDecals(const Camera& camera, const float* viewProjection)
+{
+    m_Decals.clear();
+    GroundDecal::Mark mark;
+    for (const GroundDecal* decal : GroundDecal::Visible()) {
+        if (!decal->Place(mark)) {
+            continue;
+        }
+        m_Decals.push_back({{mark.Center.x, mark.Center.y, mark.Center.z}, mark.Radius, mark.Tint, mark.InnerRadius});
+    }
+    if (m_Decals.empty()) {
+        return;
+    }
+    const std::size_t bytes = m_Decals.size() * sizeof(DecalInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, m_DecalInstanceBuffer);
+    m_DecalInstanceCapacity = std::max(m_DecalInstanceCapacity, bytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_DecalInstanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Decals.data());
+    // Over the floor they lie on, under whatever stands on it; they leave the depth alone so that
+    // overlapping marks blend rather than cut each other.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glUseProgram(m_DecalShader.Id());
+    glUniformMatrix4fv(m_DecalViewProjection, 1, GL_FALSE, viewProjection);
+    const Vector3 eye = camera.GetTransform().Position();
+    glUniform3f(m_DecalCameraPosition, eye.x, eye.y, eye.z);
+    const glm::vec2 fog = FogTerms(m_Settings);
+    glUniform2f(m_DecalFog, fog.x, fog.y);
+    glBindVertexArray(m_DecalArray);
+    const auto count = static_cast<GLsizei>(m_Decals.size());
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+    ++m_Stats.DrawCalls;
+    m_Stats.Triangles += 2 * count;
+    m_Stats.Decals += count;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::DrawStaticMeshes(bool translucent)

@@ -20,16 +20,31 @@ class StaticMeshRenderer;
 // How the scene is lit and what is drawn besides the renderers.
 struct RenderSettings {
     // The direction sunlight travels in (world; any length but zero).
-    Vector3 LightDirection{0.35f, -1.0f, 0.45f};
-    Color LightColor{1.0f, 0.95f, 0.85f};
+    // A low afternoon sun: it comes in from the side, so that bodies have a lit and a shaded
+    // side, and walls facing away from it stand apart from those facing it.
+    Vector3 LightDirection{0.55f, -0.75f, 0.35f};
+    Color LightColor{0.9f, 0.86f, 0.78f};
     // Ambient light from the sky and from the ground, blended by how much a surface faces up, so
-    // that the sides of shapes in shadow still read apart.
-    Color SkyAmbient{0.42f, 0.47f, 0.55f};
-    Color GroundAmbient{0.22f, 0.20f, 0.18f};
+    // that the sides of shapes in shadow still read apart and are never black.
+    Color SkyAmbient{0.50f, 0.55f, 0.63f};
+    Color GroundAmbient{0.34f, 0.31f, 0.28f};
     // Distance fog towards the camera's background colour, from FogStart to FogEnd (m).
     bool FogEnabled = true;
     float FogStart = 60.0f;
     float FogEnd = 250.0f;
+    // A sky behind everything for cameras that have one (Camera::SkyColor), from the camera's
+    // background colour at the horizon (where the fog meets it) up to the sky's colour overhead.
+    bool SkyEnabled = true;
+    // Tiles on the tops of wide shapes (floors, platforms): FloorTileSize (m) square, every other
+    // one darker by FloorCheckerShade, with lines darker by FloorLineShade between them. Shapes
+    // narrower than FloorMinExtent (m) either way stay plain.
+    bool FloorTilesEnabled = true;
+    float FloorTileSize = 2.0f;
+    float FloorLineShade = 0.22f;
+    float FloorCheckerShade = 0.07f;
+    float FloorMinExtent = 1.5f;
+    // Draw the GroundDecals (shadows and markers on the ground).
+    bool DecalsEnabled = true;
     // Lines on the ground plane (y = 0) around the camera, GridSpacing (m) apart.
     bool GridEnabled = false;
     float GridSpacing = 1.0f;
@@ -41,8 +56,9 @@ struct RenderSettings {
 
 // Draws the scene with OpenGL 3.3 core / OpenGL ES 3.0: every visible MeshRenderer (batched,
 // see PrimitiveBatches) and StaticMeshRenderer lit by one directional light and a two-colour
-// ambient, the opaque ones first and the translucent ones over them, then the ground grid and
-// the DebugDraw lines, as seen by a camera.
+// ambient, floors tiled, the opaque ones first, then the sky where nothing was drawn, the
+// GroundDecals over the floor, the translucent shapes, and last the ground grid and the DebugDraw
+// lines, as seen by a camera.
 //
 // Call order: a GL context is current from Initialize to Shutdown (or the destructor), and every
 // call in between happens with that context current.
@@ -110,6 +126,15 @@ private:
         int CameraPosition = -1;
         int FogColor = -1;
         int Fog = -1;
+        int FloorExtentSquared = -1;
+        int GroundTiles = -1;
+    };
+    // One GroundDecal as the decal program reads it (see DecalStride).
+    struct DecalInstance {
+        float Center[3];
+        float Radius;
+        Color Tint;
+        float Inner;
     };
     struct LitProgram {
         ShaderProgram Program;
@@ -117,6 +142,7 @@ private:
     };
 
     bool BuildShaders();
+    void BuildDecalArrays();
     void DestroyMesh(GpuMesh& mesh);
     void BeginFrame(const Color& clearColor, int width, int height);
     void SetFrameUniforms(const LitProgram& lit, const Camera& camera, const float* viewProjection);
@@ -125,6 +151,8 @@ private:
     void DrawStaticMeshes(bool translucent);
     const GpuMesh& UploadedMesh(StaticMeshRenderer& renderer);
     void ReleaseOrphanedMeshes();
+    void DrawSky(const Camera& camera, const float* inverseViewProjection);
+    void DrawDecals(const Camera& camera, const float* viewProjection);
     void DrawLines(const Camera& camera, const float* viewProjection);
     void AppendGrid(const Camera& camera);
 
@@ -136,6 +164,21 @@ private:
     LitProgram m_FlatLit;
     ShaderProgram m_LineShader;
     int m_LineViewProjection = -1;
+    ShaderProgram m_SkyShader;
+    int m_SkyInverseViewProjection = -1;
+    int m_SkyCameraPosition = -1;
+    int m_SkyHorizon = -1;
+    int m_SkyZenith = -1;
+    unsigned m_SkyArray = 0; // no attributes: the sky's vertex stage needs only gl_VertexID
+    ShaderProgram m_DecalShader;
+    int m_DecalViewProjection = -1;
+    int m_DecalCameraPosition = -1;
+    int m_DecalFog = -1;
+    unsigned m_DecalArray = 0;
+    unsigned m_DecalCornerBuffer = 0;
+    unsigned m_DecalInstanceBuffer = 0;
+    std::size_t m_DecalInstanceCapacity = 0; // bytes
+    std::vector<DecalInstance> m_Decals;
     PrimitiveBatches m_Primitives;
     std::vector<StaticMeshUpload> m_StaticMeshes;
     unsigned m_LineArray = 0;

@@ -1,5 +1,6 @@
 #include "src/characters/CharacterTypes.h"
 
+#include "src/characters/CharacterShadow.h"
 #include "src/characters/CharacterSkin.h"
 #include "src/characters/CharacterSkinHandler.h"
 #include "src/characters/EnemyCollider.h"
@@ -21,6 +22,7 @@ void RegisterCharacterTypes()
     TypeRegistry::RegisterComponent<NpcCharacter, BaseCharacter>("NpcCharacter");
     TypeRegistry::RegisterComponent<CharacterHealth, Health>("CharacterHealth");
     TypeRegistry::RegisterComponent<EnemyCollider>("EnemyCollider");
+    TypeRegistry::RegisterComponent<CharacterShadow>("CharacterShadow");
     TypeRegistry::RegisterComponent<CharacterSkinHandler>("CharacterSkinHandler");
     TypeRegistry::RegisterComponent<CharacterSkin>("CharacterSkin");
     TypeRegistry::RegisterComponent<HumanoidSkin>("HumanoidSkin");

@@ -109,7 +109,7 @@ TEST_F(SkinAssetTest, EverySkinIsAHumanoidDrawnByOneMeshPerBone)
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
 }
 
-TEST_F(SkinAssetTest, SurvivorsAreBrightAndDistinctAndHuntersDarkAndBulkier)
+TEST_F(SkinAssetTest, SurvivorsAreBrightAndDistinctAndHuntersRedAndBulkier)
 {
     chase::SkinManager* skins = chase::SkinManager::Instance();
     ASSERT_NE(skins, nullptr);
@@ -127,13 +127,14 @@ TEST_F(SkinAssetTest, SurvivorsAreBrightAndDistinctAndHuntersDarkAndBulkier)
             EXPECT_GT(Distance(survivors[i].TorsoColor, survivors[j].TorsoColor), 0.3f) << i << " and " << j;
         }
     }
+    // Hunters wear a strong red over black legs, which no survivor's shirt comes near: they stand
+    // out from the walls and the floor, and from the survivors, at a glance.
     for (const engine::HumanoidSkinSettings& hunter : hunters) {
-        for (const engine::Color& part : {hunter.TorsoColor, hunter.LegColor}) {
-            EXPECT_LT(Brightness(part), 0.6f);
-            EXPECT_LE(part.g, part.r) << "black or dark red";
-            EXPECT_LE(part.b, part.r);
-        }
+        EXPECT_GT(hunter.TorsoColor.r, 0.75f) << "red";
+        EXPECT_LT(std::max(hunter.TorsoColor.g, hunter.TorsoColor.b), 0.2f) << "a pure red";
+        EXPECT_LT(Brightness(hunter.LegColor), 0.2f) << "black legs";
         for (const engine::HumanoidSkinSettings& survivor : survivors) {
+            EXPECT_GT(Distance(hunter.TorsoColor, survivor.TorsoColor), 0.35f);
             EXPECT_GT(hunter.ShoulderWidth, survivor.ShoulderWidth);
             EXPECT_GT(hunter.LimbThickness, survivor.LimbThickness);
         }
