@@ -131,7 +131,9 @@ void BM_MenuWindowFrame(benchmark::State& state)
 
 // A match of the default mode on the arena, every character spawned and the hunters let loose.
 // Seen from the scene's own camera over the whole arena (argument 0), or from close behind the
-// player, where the characters fill more of the screen (argument 1).
+// player, where the characters fill more of the screen (argument 1); argument 2 is argument 1
+// without the sky, the floor's tiles and the ground decals (shadows, the player's ring), which is
+// what that light and shade cost.
 void BM_MatchWindowFrame(benchmark::State& state)
 {
     WindowedGame game;
@@ -151,7 +153,13 @@ void BM_MatchWindowFrame(benchmark::State& state)
         state.SkipWithError("the match has no camera or no player");
         return;
     }
-    if (state.range(0) == 1) {
+    if (state.range(0) == 2) {
+        engine::RenderSettings& look = game.Display.GetRenderer().Settings();
+        look.SkyEnabled = false;
+        look.FloorTilesEnabled = false;
+        look.DecalsEnabled = false;
+    }
+    if (state.range(0) >= 1) {
         const engine::Vector3 target = player->GetTransform().Position() + engine::Vector3{0.0f, 1.0f, 0.0f};
         camera->GetTransform().SetPosition(target + engine::Vector3{0.0f, 1.5f, -4.0f});
         camera->GetTransform().LookAt(target);
@@ -164,6 +172,6 @@ void BM_MatchWindowFrame(benchmark::State& state)
 
 BENCHMARK(BM_EmptyWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MenuWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MatchWindowFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MatchWindowFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
