@@ -190,6 +190,25 @@ bool Autopilot::ChooseFleeGoal(const GameMatch& match, const BaseCharacter& play
     return m_HasGoal;
 }
 
+bool Autopilot::PastLinkStart(const engine::NavMesh* mesh, const Vector3& start, const Vector3& end,
+                              const Vector3& position)
+{
+    if (mesh == nullptr) {
+        return false;
+    }
+    for (int link = 0; link < mesh->LinkCount(); ++link) {
+        const engine::NavMeshLink& data = mesh->Link(link);
+        const bool forwards = Flat(data.Start, start) < LinkMatch && Flat(data.End, end) < LinkMatch;
+        const bool backwards = Flat(data.End, start) < LinkMatch && Flat(data.Start, end) < LinkMatch;
+        if (forwards || backwards) {
+            const Vector3 along(end.x - start.x, 0.0f, end.z - start.z);
+            const Vector3 gone(position.x - start.x, 0.0f, position.z - start.z);
+            return Vector3::Dot(along, gone) > 0.0f;
+        }
+    }
+    return false;
+}
+
 Vector3 Autopilot::Steer(const Vector3& position, bool& jump)
 {
     jump = false;
@@ -197,6 +216,11 @@ Vector3 Autopilot::Steer(const Vector3& position, bool& jump)
     const engine::NavMesh* mesh = engine::NavMesh::Current();
     for (std::size_t i = 1; i < corners.size(); ++i) {
         if (Flat(corners[i], position) <= CornerReach && i + 1 < corners.size()) {
+            continue;
+        }
+        // Past the start of a link already (over a ledge's edge, say): its end is next. Walking
+        // back to the start would meet the path planned from the mesh behind us again and again.
+        if (i + 1 < corners.size() && PastLinkStart(mesh, corners[i], corners[i + 1], position)) {
             continue;
         }
         // Is corners[i - 1] -> corners[i] a jump over a gap that starts where we stand?

@@ -5,6 +5,10 @@
 #include "engine/math/Vector3.h"
 #include "engine/navigation/NavMeshPath.h"
 
+namespace engine {
+class NavMesh;
+}
+
 namespace chase {
 
 class BaseCharacter;
@@ -53,6 +57,9 @@ private:
     // The world direction to walk in along the planned path; zero when there is none. Sets
     // jump when the next stretch is a jump-across link that starts here.
     engine::Vector3 Steer(const engine::Vector3& position, bool& jump);
+    // Whether `start` -> `end` is one of the mesh's links and `position` is beyond its start.
+    static bool PastLinkStart(const engine::NavMesh* mesh, const engine::Vector3& start, const engine::Vector3& end,
+                              const engine::Vector3& position);
     void SetStick(const BaseCharacter& player, const engine::Vector3& direction);
     // Turns the camera through "Mouse X" and "Mouse Y": behind the run, its pitch swaying.
     void SetLook(const BaseCharacter& player, const engine::Vector3& direction);

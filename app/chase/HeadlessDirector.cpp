@@ -144,6 +144,8 @@ void HeadlessDirector::OnUpdate()
         m_LastFinish.reset();
         m_Deaths.clear();
         m_Deaths.reserve(ExpectedDeaths);
+        m_SurvivorBots.clear();
+        m_SurvivorBots.reserve(ExpectedDeaths);
         m_Actors.clear();
         m_MatchStarted = false;
         m_GameStartTime = engine::Time::GameTimeExact();
@@ -352,6 +354,9 @@ void HeadlessDirector::OnCharacterSpawned(int index, const NetworkActor& actor, 
             m_Actors.resize(static_cast<std::size_t>(index) + 1);
         }
         m_Actors[static_cast<std::size_t>(index)] = character;
+        if (actor.IsBot && !actor.IsEnemy) {
+            m_SurvivorBots.push_back(index);
+        }
     }
     if (!Tracing()) {
         return;
@@ -429,6 +434,7 @@ void HeadlessDirector::FinishMatch()
         deaths.push_back(std::move(line));
     }
     match["deaths"] = std::move(deaths);
+    match["survivor_bots"] = m_SurvivorBots;
     m_Matches.push_back(std::move(match));
 
     if (m_MatchesStarted < m_Settings.Matches) {

@@ -113,6 +113,8 @@ private:
     double m_LastFinishTime = 0.0;
     nlohmann::json m_Matches = nlohmann::json::array();
     std::vector<Death> m_Deaths;
+    // Actor indices of this match's survivor bots, in spawn order (for the summary).
+    std::vector<int> m_SurvivorBots;
     // This match's characters by actor index, as they spawn.
     std::vector<engine::WeakHandle<BaseCharacter>> m_Actors;
     std::FILE* m_Trace = nullptr;

@@ -24,6 +24,9 @@ public:
     // Still grounded after the impulse: an unforced stop, which CanStopAbility decides.
     void EnsureAirborne();
 
+    // Upward impulse per kilogram of body mass (m/s).
+    float JumpForce() const { return m_JumpForce; }
+
     bool CanStartAbility() override;
     // Only once airborne (m_Jumping) and no longer rising (vertical velocity <= 0.01 m/s).
     bool CanStopAbility() override;

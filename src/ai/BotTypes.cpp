@@ -3,6 +3,7 @@
 #include "src/abilities/Ability.h"
 #include "src/ai/AIManager.h"
 #include "src/ai/FindTarget.h"
+#include "src/ai/Flee.h"
 #include "src/ai/IsAlive.h"
 #include "src/ai/IsPlayerAlive.h"
 #include "src/ai/MoveTo.h"
@@ -50,6 +51,7 @@ void RegisterTasks()
     engine::RegisterMovementTasks();
     TaskRegistry::Register<FindTarget>("FindTarget");
     TaskRegistry::Register<MoveTo>("MoveTo");
+    TaskRegistry::Register<Flee>("Flee");
     TaskRegistry::Register<MoveToSpawnPosition>("MoveToSpawnPosition");
     TaskRegistry::Register<IsPlayerAlive>("IsPlayerAlive");
     TaskRegistry::Register<IsAlive>("IsAlive");

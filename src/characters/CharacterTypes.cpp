@@ -8,6 +8,7 @@
 #include "src/characters/HumanoidSkin.h"
 #include "src/characters/NpcCharacter.h"
 #include "src/characters/PlayerCharacter.h"
+#include "src/characters/ReviveGraceGlow.h"
 #include "src/characters/SkinData.h"
 #include "src/characters/SkinManager.h"
 
@@ -23,6 +24,7 @@ void RegisterCharacterTypes()
     TypeRegistry::RegisterComponent<CharacterHealth, Health>("CharacterHealth");
     TypeRegistry::RegisterComponent<EnemyCollider>("EnemyCollider");
     TypeRegistry::RegisterComponent<CharacterShadow>("CharacterShadow");
+    TypeRegistry::RegisterComponent<ReviveGraceGlow>("ReviveGraceGlow");
     TypeRegistry::RegisterComponent<CharacterSkinHandler>("CharacterSkinHandler");
     TypeRegistry::RegisterComponent<CharacterSkin>("CharacterSkin");
     TypeRegistry::RegisterComponent<HumanoidSkin>("HumanoidSkin");

@@ -23,7 +23,10 @@ class BaseCharacter;
 //
 // Sits on the character's scene object, which owns the body and its collider, so it hears every
 // contact of the body. Touches by survivors, between enemies, on colliders that belong to no
-// character, on dead survivors, and while no match is active kill nobody.
+// character, on dead survivors, on survivors in their revive grace (Health::IsProtected), and
+// while no match is active kill nobody. A survivor whose grace ends while a hunter still touches
+// it is caught then: contacts are heard only as they begin, so the survivor's own component looks
+// for hunters touching its capsule in the step the grace runs out.
 class EnemyCollider : public engine::Component {
 public:
     static void Describe(engine::FieldList<EnemyCollider>& fields);
@@ -34,15 +37,23 @@ public:
 protected:
     void OnCreate() override;
     void OnContactBegin(engine::Collider& other) override;
+    void OnStep() override;
 
 private:
+    // Kills `victim` as a touch of this enemy (match active, victim a living unprotected survivor).
+    void Catch(BaseCharacter& victim);
+    // The grace just ended: the first hunter whose body touches this survivor's capsule catches it.
+    void CatchByTouchingHunter();
+
     // The character the other collider belongs to (its scene object or the nearest parent with
-    // one), if it is a living survivor.
+    // one), if it is a living survivor outside its revive grace.
     static BaseCharacter* FindLivingSurvivor(const engine::Collider& other);
 
     std::shared_ptr<AudioClipSet> m_KillSounds;
     engine::AudioSource* m_AudioSource = nullptr;
     BaseCharacter* m_Character = nullptr;
+    // This survivor was in its revive grace at the previous step.
+    bool m_WasProtected = false;
 };
 
 } // namespace chase

@@ -5,6 +5,8 @@
 #include "src/network/INetworkCharacter.h"
 #include "src/network/INetworkHealthMonitor.h"
 
+#include "engine/core/Time.h"
+
 namespace chase {
 
 Health::KillerScope::KillerScope(DeathCause cause, BaseCharacter* killer)
@@ -18,6 +20,17 @@ Health::KillerScope::~KillerScope()
 {
     s_Cause = m_PreviousCause;
     s_Killer = m_PreviousKiller;
+}
+
+void Health::Describe(engine::FieldList<Health>& fields)
+{
+    fields.Add("m_ReviveGrace", &Health::m_ReviveGrace);
+}
+
+float Health::GraceRemaining() const
+{
+    const double left = m_GraceEnd - engine::Time::GameTimeExact();
+    return left > 0.0 ? static_cast<float>(left) : 0.0f;
 }
 
 void Health::OnCreate()
@@ -44,6 +57,7 @@ void Health::Die(const engine::Vector3& position, const engine::Vector3& force)
 void Health::Revive()
 {
     m_IsAlive = true;
+    m_GraceEnd = engine::Time::GameTimeExact() + static_cast<double>(m_ReviveGrace < 0.0f ? 0.0f : m_ReviveGrace);
     m_OnReviveEvent.Invoke();
 }
 

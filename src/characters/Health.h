@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/FieldList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Notification.h"
 #include "engine/math/Vector3.h"
@@ -19,6 +20,8 @@ enum class DeathCause { Other, Touch, Attack };
 //     alive (from creation) -> dead (first Die) -> alive (Revive) -> dead ... any number of times
 class Health : public engine::Component {
 public:
+    static void Describe(engine::FieldList<Health>& fields);
+
     // Names the killer of the deaths caused while it lives (the touch kill and the attack open
     // one around their call of Die); a death outside any scope is an Other death with no killer.
     // Scopes nest: the innermost wins, and the outer one is back when it closes.
@@ -52,14 +55,27 @@ public:
     // left as it is and nothing is raised.
     virtual void Die(const engine::Vector3& position, const engine::Vector3& force);
     // Alive again, then OnReviveEvent. The previous state is not checked: callers revive only
-    // dead characters.
+    // dead characters. Starts the revive grace.
     virtual void Revive();
+
+    // The revive grace: for m_ReviveGrace seconds of game time after a revive the character is
+    // protected, and a hunter's touch does not kill it. A revived survivor stands where it was
+    // caught, next to the hunter that caught it; without the grace it is caught again at once,
+    // and the revive buys nothing. The character shows it (ReviveGraceGlow).
+    bool IsProtected() const { return m_IsAlive && GraceRemaining() > 0.0f; }
+    // Seconds of grace left; 0 when there is none.
+    float GraceRemaining() const;
+    float ReviveGrace() const { return m_ReviveGrace; }
 
 protected:
     void OnCreate() override;
 
 private:
     bool m_IsAlive = true;
+    // Seconds of protection after a revive (template value); 0: none.
+    float m_ReviveGrace = 0.0f;
+    // Game time (s) at which the current grace ends.
+    double m_GraceEnd = 0.0;
     engine::Notification<> m_OnReviveEvent;
     engine::Notification<engine::Vector3, engine::Vector3> m_OnDeathEvent;
     INetworkHealthMonitor* m_NetworkHealthMonitor = nullptr;
@@ -71,6 +87,9 @@ private:
 };
 
 // The health that characters carry.
-class CharacterHealth : public Health {};
+class CharacterHealth : public Health {
+public:
+    static void Describe(engine::FieldList<CharacterHealth>& fields) { fields.Inherit<Health>(); }
+};
 
 } // namespace chase

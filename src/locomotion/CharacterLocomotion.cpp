@@ -270,7 +270,13 @@ void CharacterLocomotion::UpdatePosition()
     if (!HasAuthority() || m_PhysicsBody == nullptr) {
         return;
     }
-    const Vector3 target = m_PhysicsBody->Position() + m_MovementDirection;
+    Vector3 target = m_PhysicsBody->Position() + m_MovementDirection;
+    // The snap to the ground below was taken before this step's gravity: a landing character
+    // would end the step up to a step's fall below the floor, and be seen there for a frame.
+    if (m_StickGroundFound && target.y < m_StickGroundHeight) {
+        target.y = m_StickGroundHeight;
+        m_MovementDirection.y = target.y - m_PhysicsBody->Position().y;
+    }
     if (m_DeltaTime > 0.0f) {
         m_Velocity = (target - m_PrevPosition) / m_DeltaTime;
     }
@@ -355,9 +361,11 @@ void CharacterLocomotion::CheckStickness()
         hit.Point.y = m_GroundHeight;
         found = true;
     }
+    m_StickGroundFound = found;
     if (!found) {
         return;
     }
+    m_StickGroundHeight = hit.Point.y;
     const float dy = hit.Point.y - m_PhysicsBody->Position().y;
     if (engine::Mathf::Abs(dy) > StickinessTolerance) {
         m_MovementDirection.y += dy;

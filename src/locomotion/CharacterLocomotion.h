@@ -88,6 +88,7 @@ public:
     engine::Quaternion Rotation() const;
     // Throttle gain per step on the ground: x sideways, z forwards (y has no effect).
     engine::Vector3 MotorAcceleration() const { return m_MotorAcceleration; }
+    engine::Vector3 MotorAirborneAcceleration() const { return m_MotorAirborneAcceleration; }
     void SetMotorAcceleration(const engine::Vector3& acceleration) { m_MotorAcceleration = acceleration; }
 
     // Start of a physics step: InputVector = the current movement type's GetInputVector of
@@ -189,6 +190,10 @@ private:
     // touched (m): stickiness holds the character on that ground, never below it.
     bool m_StandsOnGround = false;
     float m_GroundHeight = 0.0f;
+    // This step's stickiness probe found ground under the feet, at this height (m): the step
+    // ends no lower.
+    bool m_StickGroundFound = false;
+    float m_StickGroundHeight = 0.0f;
     // World-space motor and external velocities (m/s).
     engine::Vector3 m_MotorThrottle;
     engine::Vector3 m_ExternalForce;

@@ -17,10 +17,13 @@ float ThirdPerson::GetYawRotation(float characterHorizontalMovement, float chara
     }
     const engine::Vector3 stick =
         engine::Vector3(characterHorizontalMovement, 0.0f, characterForwardMovement).Normalized();
+    // Only the look source's heading turns the stick: with its pitch too, a camera looking down
+    // would bend a diagonal stick towards the camera's forward (and straight down leaves no
+    // heading at all).
     const ILookSource* lookSource = m_CharacterLocomotion->LookSource();
-    const engine::Quaternion view = lookSource != nullptr ? lookSource->SceneObject().GetTransform().Rotation()
-                                                          : engine::Quaternion::Identity();
-    const engine::Vector3 heading = view * stick;
+    const float viewYaw = lookSource != nullptr ? lookSource->SceneObject().GetTransform().Rotation().EulerAngles().y
+                                                : 0.0f;
+    const engine::Vector3 heading = engine::Quaternion::Euler(0.0f, viewYaw, 0.0f) * stick;
     const engine::Vector3 up = m_SceneObject->GetTransform().Up();
     return MathUtility::ClampInnerAngle(engine::Quaternion::LookRotation(heading, up).EulerAngles().y);
 }

@@ -9,6 +9,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/SceneManager.h"
 #include "engine/assets/Template.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
 #include "engine/behavior/BehaviorTree.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -48,6 +50,12 @@ protected:
         engine::StartupHooks::RunAll();
         chase::RegisterChaseTypes();
         engine::Random::Seed(5);
+        m_Runtime.AddSystem(m_Input);
+    }
+    ~BotChaseTest() override
+    {
+        engine::Input::ClearScripted();
+        m_Runtime.RemoveSystem(m_Input);
     }
 
     // Plays headless matches with the given settings (a trace file of the test's own) and
@@ -63,7 +71,8 @@ protected:
         object->SetSurvivesSceneLoads(true);
         auto* director = object->AddComponent<chase::HeadlessDirector>();
         director->Configure(settings);
-        for (int frame = 0; frame < 60 * 70 * settings.Matches && !director->Finished(); ++frame) {
+        const int frames = 60 * (70 + 35 * settings.Revives) * settings.Matches;
+        for (int frame = 0; frame < frames && !director->Finished(); ++frame) {
             m_Runtime.RunFrame();
         }
         EXPECT_TRUE(director->Finished());
@@ -82,6 +91,8 @@ protected:
     engine::PhysicsWorld m_Physics{m_Runtime};
     engine::NavMeshSystem m_Navigation{m_Runtime};
     engine::SceneManager m_Scenes{m_Runtime};
+    // The autopilot plays through the scripted input, which this publishes each frame.
+    engine::InputSystem m_Input;
 };
 
 TEST_F(BotChaseTest, ABotCrossesEveryLinkOfTheArena)
@@ -136,17 +147,19 @@ TEST_F(BotChaseTest, ABotCrossesEveryLinkOfTheArena)
 
 TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
 {
-    // Three games as a survivor on autopilot. Actors: the player 0, survivor bots 1-3, enemy bots
+    // Four games as a survivor on autopilot (survivor bots that flee are caught in about two
+    // games of three). Actors: the player 0, survivor bots 1-3, enemy bots
     // 4-7 (active 3 s after their spawn in frames 5 to 8 of each game).
+    constexpr int Games = 4;
     Json summary;
     const std::vector<Json> trace =
-        Play({.PlayAsEnemy = false, .Matches = 3, .Revives = 0, .TracePath = {}, .Autopilot = true}, summary);
-    ASSERT_EQ(summary["matches"].size(), 3u);
+        Play({.PlayAsEnemy = false, .Matches = Games, .Revives = 0, .TracePath = {}, .Autopilot = true}, summary);
+    ASSERT_EQ(summary["matches"].size(), static_cast<std::size_t>(Games));
     int game = -1;
     int gameStart = 0;
     double gameStartTime = 0.0;
-    std::vector<std::map<int, int>> firstTargetFrames(3);
-    std::vector<std::vector<Json>> deaths(3);
+    std::vector<std::map<int, int>> firstTargetFrames(Games);
+    std::vector<std::vector<Json>> deaths(Games);
     for (const Json& line : trace) {
         if (line["event"] == "OnMatchWillStart") {
             ++game;
@@ -170,7 +183,7 @@ TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
         }
     }
     int botDeaths = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < Games; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(firstTargetFrames[i].size(), 4u) << "every enemy bot chose a target";
         for (const auto& [bot, frame] : firstTargetFrames[i]) {
@@ -197,8 +210,9 @@ TEST_F(BotChaseTest, EnemyBotsChaseAndCatchSurvivors)
 TEST_F(BotChaseTest, ADeadTargetIsReplacedAtOnce)
 {
     Json summary;
+    // Extra time once if the timer runs out first, so that the hunters catch everyone.
     const std::vector<Json> trace =
-        Play({.PlayAsEnemy = true, .Matches = 1, .Revives = 0, .TracePath = {}, .Autopilot = true}, summary);
+        Play({.PlayAsEnemy = true, .Matches = 1, .Revives = 1, .TracePath = {}, .Autopilot = true}, summary);
     // The player hunts too; each survivor's death makes every enemy bot that chased it choose
     // another survivor in the frame of the death, while one is left.
     std::map<int, int> targets;

@@ -94,14 +94,14 @@ TEST_F(MatchSpineTest, SurvivorWinsWhenTheTimerRunsOutAndEnemyTimesUp)
         const char* Outcome;
         double FinishTime;
     };
-    // 3 s of countdown, then 60 s of game; an extra time restarts the timer at 30 s one frame
+    // 3 s of countdown, then 50 s of game; an extra time restarts the timer at 30 s one frame
     // after the time-up window opened. The timer decides only while nobody is caught, and the
     // player stands still: these games run without navigation, so the bots stand still too.
     m_Navigation.reset();
     const Case cases[] = {
-        {false, 0, "Win", 63.0},
-        {true, 0, "TimeUp", 63.0},
-        {true, 1, "TimeUp", 63.0 + 1.0 / 60.0 + 30.0},
+        {false, 0, "Win", 53.0},
+        {true, 0, "TimeUp", 53.0},
+        {true, 1, "TimeUp", 53.0 + 1.0 / 60.0 + 30.0},
     };
     for (const Case& c : cases) {
         engine::StartupHooks::RunAll();

@@ -3,6 +3,7 @@
 #include "app/chase/HeadlessDirector.h"
 #include "src/characters/BaseCharacter.h"
 #include "src/characters/Health.h"
+#include "src/characters/ReviveGraceGlow.h"
 #include "src/game/GameManager.h"
 #include "src/game/GameMatch.h"
 #include "app/chase/ChaseTypes.h"
@@ -16,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,9 @@ struct Record {
     int FirstContactStep = -1;
     int DeathStep = -1;
     int Deaths = 0;
+    // Deaths of one character only, when Watched is set.
+    const chase::Health* Watched = nullptr;
+    int WatchedDeaths = 0;
     const chase::Health* Victim = nullptr;
     chase::DeathCause Cause = chase::DeathCause::Other;
     const BaseCharacter* Killer = nullptr;
@@ -86,6 +91,10 @@ public:
     void OnDied(chase::Health& victim, Vector3 position, chase::DeathCause cause, BaseCharacter* killer)
     {
         ++m_Record.Deaths;
+        if (&victim != m_Record.Watched && m_Record.Watched != nullptr) {
+            return;
+        }
+        ++m_Record.WatchedDeaths;
         m_Record.Victim = &victim;
         m_Record.DeathPosition = position;
         m_Record.Cause = cause;
@@ -205,6 +214,82 @@ TEST_F(TouchKillTest, AnEnemyPushedIntoTheSurvivorPlayerKillsItInTheStepOfTheCon
     EXPECT_EQ(*(deathLine + 1), "OnMatchPaused") << "the death is reported before the game it ends";
     EXPECT_EQ(*(deathLine + 2), "OnGameFinished");
     std::filesystem::remove(tracePath);
+}
+
+// A revive buys the player its grace: the enemy that caught it keeps pushing into it, and for the
+// grace's two seconds the touch kills nobody while the character glows; when the grace runs out the
+// enemy still touching it catches it again at once.
+TEST_F(TouchKillTest, ARevivedPlayerIsNotCaughtDuringItsGraceAndGlowsMeanwhile)
+{
+    ASSERT_TRUE(engine::SceneManager::LoadScene(1));
+    engine::SceneObject* object = engine::SceneObject::Create("Director");
+    object->SetSurvivesSceneLoads(true);
+    auto* director = object->AddComponent<chase::HeadlessDirector>();
+    director->Configure({.PlayAsEnemy = false, .Matches = 1, .Revives = 1, .TracePath = {}});
+
+    chase::GameMatch* match = nullptr;
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        m_Runtime.RunFrame();
+        match = chase::GameManager::Instance()->CurrentMatch();
+        if (match != nullptr && match->IsActive() && match->Characters()[4]->GetSceneObject().ActiveSelf()) {
+            break;
+        }
+    }
+    ASSERT_NE(match, nullptr);
+    BaseCharacter& player = *match->Characters()[0].Get();
+    BaseCharacter& enemy = *match->Characters()[4].Get();
+    chase::Health& health = *player.Health;
+    m_Record.Watched = &health;
+    const auto* glow = player.GetComponent<chase::ReviveGraceGlow>();
+    ASSERT_NE(glow, nullptr);
+    ASSERT_FLOAT_EQ(health.ReviveGrace(), 2.0f) << "the character template's grace";
+    enemy.GetComponent<engine::PhysicsBody>()->SetPosition(player.GetTransform().Position() + Vector3(-2, 0, 0));
+    enemy.GetSceneObject().AddComponent<Pusher>()->Target = &player.GetSceneObject();
+
+    // Caught, then revived by the death window's button.
+    for (int frame = 0; frame < 600 && (m_Record.WatchedDeaths == 0 || !health.IsAlive()); ++frame) {
+        m_Runtime.RunFrame();
+    }
+    ASSERT_EQ(m_Record.WatchedDeaths, 1);
+    ASSERT_TRUE(health.IsAlive());
+    ASSERT_TRUE(match->IsActive());
+    const double revivedAt = engine::Time::GameTimeExact();
+    EXPECT_TRUE(health.IsProtected());
+
+    // The skin's meshes pulse during the grace and get their own colours back after it.
+    std::vector<engine::MeshRenderer*> meshes;
+    player.GetSceneObject().GetComponentsInChildren(meshes, true);
+    ASSERT_FALSE(meshes.empty());
+    bool glowed = false;
+    bool changedColour = false;
+    double caughtAt = -1.0;
+    std::vector<engine::Color> colours;
+    for (int frame = 0; frame < 60 * 3 && m_Record.WatchedDeaths == 1; ++frame) {
+        m_Runtime.RunFrame();
+        if (m_Record.WatchedDeaths > 1) {
+            caughtAt = engine::Time::GameTimeExact();
+            break;
+        }
+        glowed = glowed || glow->IsGlowing();
+        if (frame == 0) {
+            for (const engine::MeshRenderer* mesh : meshes) {
+                colours.push_back(mesh->GetColor());
+            }
+        } else if (frame < 60) {
+            for (std::size_t i = 0; i < meshes.size(); ++i) {
+                changedColour = changedColour || !(meshes[i]->GetColor() == colours[i]);
+            }
+        }
+        EXPECT_TRUE(health.IsAlive()) << "caught during the grace, " << engine::Time::GameTimeExact() - revivedAt
+                                      << " s after the revive";
+    }
+    EXPECT_TRUE(glowed);
+    EXPECT_TRUE(changedColour) << "the glow shows on the skin";
+    ASSERT_EQ(m_Record.WatchedDeaths, 2) << "the enemy still touching it catches it when the grace ends";
+    EXPECT_NEAR(caughtAt - revivedAt, 2.0, 0.1);
+    EXPECT_EQ(m_Record.Cause, chase::DeathCause::Touch);
+    EXPECT_EQ(m_Record.Killer, &enemy);
+    engine::SceneObject::DestroyImmediate(object);
 }
 
 } // namespace

@@ -49,8 +49,8 @@ using ::testing::ElementsAre;
 using engine::Input;
 using engine::Vector3;
 
-// Horizontal speed of a run on the ground: gain 0.6 x 3 per step against damping 0.27 (m/s).
-constexpr float RunSpeed = 0.6f * 3.0f / 0.27f;
+// Horizontal speed of a run on the ground: gain 0.8 x 2.3 per step against damping 0.36 (m/s).
+constexpr float RunSpeed = 0.8f * 2.3f / 0.36f;
 
 class ArenaAbilityTest : public chase::testing::RuntimeTest {
 protected:

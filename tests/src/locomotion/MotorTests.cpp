@@ -165,7 +165,11 @@ TEST_F(MotorTest, FallsByTheAccumulatedGravityAndLandsOnce)
         EXPECT_NEAR(motor.Position().y, 1.0f - GravityStep * static_cast<float>(n * (n + 1) * (n + 2)) / 6.0f, 1e-5f)
             << "step " << n;
     }
-    StepMotor(motor, {}, 0.0f, 200);
+    // The landing: no step ends below the floor, not even the one whose fall would cross it.
+    for (int n = 0; n < 200; ++n) {
+        StepMotor(motor, {}, 0.0f);
+        ASSERT_GE(motor.Position().y, -1e-3f) << "landing step " << n;
+    }
     const float rest = motor.Position().y;
     StepMotor(motor, {}, 0.0f, 100);
 

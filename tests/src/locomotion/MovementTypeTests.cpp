@@ -1,5 +1,7 @@
 // How the two movement types turn the stick into a heading and an input vector, with the look
-// source turned 30 degrees to the right; and how the motor switches between them.
+// source turned 30 degrees to the right (and in some cases looking down, which must not bend the
+// heading: the stick is read in the camera's heading alone); and how the motor switches between
+// them.
 #include "LocomotionFixture.h"
 
 #include "src/camera/ILookSource.h"
@@ -35,12 +37,13 @@ constexpr float CameraYaw = 30.0f;
 
 class MovementTypeTest : public chase::testing::LocomotionTest {
 protected:
-    // The walker facing `bodyYaw`, looking through a look source at CameraYaw.
-    CharacterLocomotion& MakeLookingWalker(float bodyYaw)
+    // The walker facing `bodyYaw`, looking through a look source at CameraYaw, pitched down by
+    // `cameraPitch` degrees.
+    CharacterLocomotion& MakeLookingWalker(float bodyYaw, float cameraPitch = 0.0f)
     {
         CharacterLocomotion& motor = MakeWalker({0.0f, 0.0f, 0.0f}, bodyYaw);
         engine::SceneObject* camera = engine::SceneObject::Create("Camera");
-        camera->GetTransform().SetRotation(engine::Quaternion::Euler(0.0f, CameraYaw, 0.0f));
+        camera->GetTransform().SetRotation(engine::Quaternion::Euler(cameraPitch, CameraYaw, 0.0f));
         chase::ILookSource* lookSource = camera->AddComponent<TestLookSource>();
         EventHandler::Execute(&motor.GetSceneObject(), CharacterEvents::OnCharacterAttachLookSource, lookSource);
         return motor;
@@ -54,6 +57,7 @@ struct StickCase {
     float BodyYaw;
     Vector2 Input;  // what the motor uses
     float Heading;  // degrees
+    float CameraPitch = 0.0f;
 };
 
 TEST_F(MovementTypeTest, StickBecomesHeadingAndInput)
@@ -64,12 +68,16 @@ TEST_F(MovementTypeTest, StickBecomesHeadingAndInput)
         {"third person, stick back: turns round, forward", false, {0.0f, -1.0f}, 0.0f, {0.0f, 1.0f}, -150.0f},
         {"third person, half diagonal: forward at the stick's length", false, {0.5f, 0.5f}, 0.0f, {0.0f, 0.70710678f},
          75.0f},
+        {"third person, camera looking down: the diagonal still 45 off its heading", false, {1.0f, 1.0f}, 0.0f,
+         {0.0f, 1.0f}, 75.0f, 60.0f},
+        {"third person, camera looking straight down: forward is its heading", false, {0.0f, 1.0f}, 0.0f,
+         {0.0f, 1.0f}, 30.0f, 89.0f},
         {"first person, stick back: camera heading, walks backwards", true, {0.0f, -1.0f}, 0.0f, {0.0f, -1.0f}, 30.0f},
         {"first person, full diagonal: camera heading, strafes", true, {1.0f, 1.0f}, 0.0f, {1.0f, 1.0f}, 30.0f},
     };
     for (const StickCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        CharacterLocomotion& motor = MakeLookingWalker(c.BodyYaw);
+        CharacterLocomotion& motor = MakeLookingWalker(c.BodyYaw, c.CameraPitch);
         EventHandler::Execute(&motor.GetSceneObject(), CharacterEvents::OnPerspectiveChanged, c.FirstPerson);
 
         const float heading = motor.MovementType()->GetYawRotation(c.Stick.x, c.Stick.y, 0.0f, 0.0f);
