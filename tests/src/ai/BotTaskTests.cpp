@@ -457,6 +457,25 @@ TEST_F(BotTaskTest, SurvivorBotsRoamTheMapsWaypoints)
     ASSERT_EQ(arrivals.size(), 4u) << "from waypoint to waypoint";
 }
 
+// With a hunter within its alert distance a survivor bot runs for the waypoint with the best lead
+// over it: from (2, 0, 0) with the hunter standing at (6, 0, 0), W0 at (-10, 0, 0) (a lead of 4 m),
+// not W2 behind the hunter, nor W1 (a lead of 1.5 m, and nearer to the hunter).
+TEST_F(BotTaskTest, ASurvivorBotRunsFromAHunterNearby)
+{
+    StartGame();
+    Freeze();
+    PlaceEveryoneFar();
+    Place(1, {2, 0, 0});
+    Place(Enemy, {6, 0, 0});
+    m_Runtime.RunFrame();
+    Bot(1).EnableBehavior();
+    const Vector3 w0(-10, 0, 0);
+    const float before = Flat(PositionOf(1), w0);
+    m_Runtime.RunFrames(90);
+    EXPECT_LT(Flat(PositionOf(1), w0), before - 2.0f) << "on its way to W0";
+    EXPECT_GT(Flat(PositionOf(1), PositionOf(Enemy)), 6.0f) << "away from the hunter";
+}
+
 TEST_F(BotTaskTest, EnemyBotsChaseTheNearestSurvivorAndGoHomeWhenNoneIsLeft)
 {
     StartGame();
