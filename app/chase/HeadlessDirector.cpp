@@ -23,11 +23,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/services/Services.h"
 #include "engine/services/StandInMediation.h"
 #include "engine/ui/UIButton.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,8 @@ nlohmann::json ToRoundedJson(const engine::Vector3& v)
 {
     return nlohmann::json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
 }
+
+bool SurvivesSceneLoads(const engine::Transform* root) { return root->GetSceneObject().SurvivesSceneLoads(); }
 
 // Seconds rounded to the millisecond, so that summaries read 63.0 rather than 62.99999.
 double Seconds(double value) { return std::round(value * 1000.0) / 1000.0; }
@@ -131,10 +135,13 @@ void HeadlessDirector::OnUpdate()
     case Pending::None:
         break;
     case Pending::StartGame:
-        if (WaitForAdverts(/*starting=*/true)) {
+        // Before the first game the advert layer has to be up; between games, the last game's
+        // adverts have to be gone, as they are before the player presses play again.
+        if (WaitForAdverts(/*starting=*/m_MatchesStarted == 0)) {
             m_Pending = Pending::StartGame;
             return;
         }
+        RecordLeftBehind();
         if (manager == nullptr) {
             Fail("the scene has no game manager");
             return;
@@ -149,6 +156,7 @@ void HeadlessDirector::OnUpdate()
         m_Actors.clear();
         m_MatchStarted = false;
         m_GameStartTime = engine::Time::GameTimeExact();
+        m_BeforeGame = Measure();
         manager->StartGame(m_Settings.PlayAsEnemy);
         if (manager->CurrentMatch() == nullptr) {
             Fail("the game did not start");
@@ -165,10 +173,30 @@ void HeadlessDirector::OnUpdate()
             m_Pending = Pending::Quit;
             return;
         }
+        RecordLeftBehind();
         m_Finished = true;
         engine::Runtime::Current()->RequestQuit();
         break;
     }
+}
+
+HeadlessDirector::Footprint HeadlessDirector::Measure()
+{
+    const engine::World& world = engine::World::Current();
+    const auto lifelong = std::count_if(world.Roots().begin(), world.Roots().end(), SurvivesSceneLoads);
+    return {.Objects = static_cast<std::int64_t>(world.ObjectCount()) - lifelong,
+            .Subscriptions = static_cast<std::int64_t>(EventHandler::SubscriptionCount())};
+}
+
+void HeadlessDirector::RecordLeftBehind()
+{
+    if (!m_LeftBehindDue || m_Matches.empty()) {
+        return;
+    }
+    m_LeftBehindDue = false;
+    const Footprint now = Measure();
+    m_Matches.back()["left"] = {{"objects", now.Objects - m_BeforeGame.Objects},
+                                {"subscriptions", now.Subscriptions - m_BeforeGame.Subscriptions}};
 }
 
 bool HeadlessDirector::WaitForAdverts(bool starting)
@@ -436,6 +464,7 @@ void HeadlessDirector::FinishMatch()
     match["deaths"] = std::move(deaths);
     match["survivor_bots"] = m_SurvivorBots;
     m_Matches.push_back(std::move(match));
+    m_LeftBehindDue = true;
 
     if (m_MatchesStarted < m_Settings.Matches) {
         m_Pending = Pending::StartGame;

@@ -65,6 +65,19 @@ protected:
 
 private:
     enum class Pending { None, StartGame, Revive, Close, Quit };
+    // What a game may leave behind, counted between games: scene objects and event-bus entries.
+    // Objects made on demand to live as long as the process (single-instance components, the
+    // scheduler's object, the advert stand-in's overlay) survive scene loads; those roots are
+    // left out, so that the first game to need one is not said to leave it behind. What is
+    // under them (the pool's idle copies) is counted.
+    struct Footprint {
+        std::int64_t Objects = 0;
+        std::int64_t Subscriptions = 0;
+    };
+    static Footprint Measure();
+    // Writes what the last finished game left behind into its summary, once the frame that
+    // tore it down has freed what it destroyed and its adverts are gone.
+    void RecordLeftBehind();
     static constexpr std::int64_t SampleInterval = 30; // frames
 
     // Whether trace lines are written: without a trace file only deaths are formatted (the
@@ -122,6 +135,10 @@ private:
     bool m_Failed = false;
     // Whether the current match reached OnMatchStarted.
     bool m_MatchStarted = false;
+    // Counted right before the current game started.
+    Footprint m_BeforeGame;
+    // Whether the last finished game's leftovers are still to be counted.
+    bool m_LeftBehindDue = false;
 };
 
 } // namespace chase

@@ -204,6 +204,20 @@ const EventHandler::NameTable& EventHandler::GlobalEventTable() { return State()
 
 const EventHandler::ObjectTable& EventHandler::EventTable() { return State().Objects; }
 
+std::size_t EventHandler::SubscriptionCount()
+{
+    std::size_t count = 0;
+    for (const auto& [name, actions] : State().Global) {
+        count += actions->Count();
+    }
+    for (const auto& [key, names] : State().Objects) {
+        for (const auto& [name, actions] : names) {
+            count += actions->Count();
+        }
+    }
+    return count;
+}
+
 CHASE_STARTUP_HOOK(EventHandler::DomainReset);
 
 } // namespace chase

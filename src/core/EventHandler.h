@@ -178,6 +178,9 @@ public:
 
     static const NameTable& GlobalEventTable();
     static const ObjectTable& EventTable();
+    // Entries of both scopes: what a soak compares before and after a game to find listeners
+    // that were never unsubscribed.
+    static std::size_t SubscriptionCount();
 
 private:
     // A raise costs about as much as calling its listeners directly only if finding the list is
