@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -57,6 +59,8 @@ void CloseConnection(Connection& connection)
 struct StoreState {
     Connection Open;
     std::filesystem::path Path;
+    // The folder given to Open, kept while the values live in memory too.
+    std::filesystem::path DataDirectory;
     // Values of the session while no file is open.
     std::map<std::string, int, std::less<>> MemoryValues;
     bool MemoryWarned = false;
@@ -91,14 +95,53 @@ OpenOutcome Classify(int resultCode)
     }
 }
 
+// Why a file cannot be written when the cause is the player's machine rather than the file: a
+// read-only folder or file, or a full disk (a quota or a file-size limit included). Play goes on
+// with the settings in memory and one warning; nothing about the file is wrong.
+enum class WriteTrouble { None, ReadOnly, Full };
+
+WriteTrouble TroubleOfErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS: return WriteTrouble::ReadOnly;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return WriteTrouble::Full;
+    default: return WriteTrouble::None;
+    }
+}
+
+WriteTrouble TroubleOf(sqlite3* db, int resultCode)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_READONLY: return WriteTrouble::ReadOnly;
+    case SQLITE_FULL: return WriteTrouble::Full;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+        // SQLite keeps the operating system's answer to its last failed call.
+        return db != nullptr ? TroubleOfErrno(sqlite3_system_errno(db)) : WriteTrouble::None;
+    default: return WriteTrouble::None;
+    }
+}
+
+const char* Describe(WriteTrouble trouble)
+{
+    return trouble == WriteTrouble::Full ? "the disk is full" : "the folder or the file is read-only";
+}
+
 struct OpenAttempt {
     OpenOutcome Outcome = OpenOutcome::Failed;
     std::string Reason;
+    WriteTrouble Trouble = WriteTrouble::None;
 };
 
 OpenAttempt Fail(sqlite3* db, int resultCode)
 {
-    return OpenAttempt{Classify(resultCode), db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode)};
+    return OpenAttempt{Classify(resultCode), db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode),
+                       TroubleOf(db, resultCode)};
 }
 
 // Step 1 of opening: the whole file must pass SQLite's integrity check. "ok" is its only passing
@@ -164,8 +207,8 @@ OpenAttempt Configure(sqlite3* db)
 {
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         // The file has passed both checks by now, so a failure here is never damage.
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return OpenAttempt{OpenOutcome::Failed, sqlite3_errmsg(db)};
+        if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+            return OpenAttempt{OpenOutcome::Failed, sqlite3_errmsg(db), TroubleOf(db, rc)};
         }
     }
     return OpenAttempt{OpenOutcome::Ready, {}};
@@ -185,7 +228,8 @@ OpenAttempt OpenConnection(const std::filesystem::path& path, Connection& connec
     OpenAttempt attempt;
     if (rc != SQLITE_OK) {
         // A file that cannot even be opened is not ours to move.
-        attempt = OpenAttempt{OpenOutcome::Failed, connection.Db ? sqlite3_errmsg(connection.Db) : sqlite3_errstr(rc)};
+        attempt = OpenAttempt{OpenOutcome::Failed, connection.Db ? sqlite3_errmsg(connection.Db) : sqlite3_errstr(rc),
+                              TroubleOf(connection.Db, rc)};
     } else {
         sqlite3_busy_timeout(connection.Db, kBusyTimeoutMs);
         // A leftover "-wal" is opened with the file, and closing the last connection deletes it.
@@ -198,6 +242,11 @@ OpenAttempt OpenConnection(const std::filesystem::path& path, Connection& connec
         }
         if (attempt.Outcome == OpenOutcome::Ready) {
             attempt = Configure(connection.Db);
+        }
+        // SQLite opens a file it may not write read-only rather than failing; every later set
+        // would fail, so the session is told now.
+        if (attempt.Outcome == OpenOutcome::Ready && sqlite3_db_readonly(connection.Db, "main") == 1) {
+            attempt = OpenAttempt{OpenOutcome::Failed, "opened read-only", WriteTrouble::ReadOnly};
         }
     }
     if (attempt.Outcome != OpenOutcome::Ready) {
@@ -349,6 +398,113 @@ void StartMemorySession(StoreState& state)
     state.MemoryWarned = false;
 }
 
+// Every row of the settings table, as far as it can be read. False when the table could not be
+// read at all.
+bool ReadAllRows(sqlite3* db, std::map<std::string, int, std::less<>>& into)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            const int length = sqlite3_column_bytes(statement, 0);
+            into[std::string(key ? key : "", static_cast<std::size_t>(length))] = sqlite3_column_int(statement, 1);
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+// `path` as an SQLite file URI with `query`: every byte but the unreserved ones and '/' is
+// percent-encoded, so that no character of the path can be read as part of the query.
+std::string FileUri(const std::filesystem::path& path, std::string_view query)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : std::filesystem::absolute(path).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
+bool ReadFrom(const std::string& name, int flags, std::map<std::string, int, std::less<>>& into)
+{
+    sqlite3* db = nullptr;
+    bool read = false;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        read = ReadAllRows(db, into);
+    }
+    sqlite3_close(db);
+    return read;
+}
+
+// The values stored in `path` when it can at least be read. In a read-only folder a file in WAL
+// mode cannot be read the usual way when its "-shm" file is missing (it would have to be made);
+// it is then read as unchanging, which is what it is, as nothing can write it.
+void ReadStoredValues(const std::filesystem::path& path, std::map<std::string, int, std::less<>>& into)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return;
+    }
+    if (!ReadFrom(path.string(), SQLITE_OPEN_READONLY, into)) {
+        into.clear();
+        ReadFrom(FileUri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, into);
+    }
+}
+
+// The file cannot be written for a reason of the machine's (see WriteTrouble): the session goes
+// on with what the file held, in memory, and says so once. `detail` is SQLite's or the system's
+// own words.
+void KeepInMemory(StoreState& state, const std::filesystem::path& path, WriteTrouble trouble, std::string_view detail)
+{
+    if (state.Open.Db != nullptr) {
+        ReadAllRows(state.Open.Db, state.MemoryValues);
+        CloseConnection(state.Open);
+    } else {
+        ReadStoredValues(path, state.MemoryValues);
+    }
+    state.Path.clear();
+    state.MemoryWarned = true;
+    Log::Warning("Settings: cannot write {} ({}: {}); settings are kept in memory for this session and changes "
+                 "will not be saved",
+        path.string(), Describe(trouble), detail);
+}
+
+// What a failed statement left on the connection, taken before the statement is reset.
+struct WriteFailure {
+    WriteTrouble Trouble = WriteTrouble::None;
+    std::string Detail;
+};
+
+WriteFailure CaptureFailure(sqlite3* db)
+{
+    return WriteFailure{TroubleOf(db, sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+}
+
+// After a failed write through the open file: on the machine's trouble the session goes on in
+// memory (true: the caller redoes its change there); anything else, another process's lock for
+// one, is logged as an error and the change is dropped (false).
+bool OnWriteFailed(const WriteFailure& failure, const char* action, std::string_view key)
+{
+    StoreState& state = State();
+    if (failure.Trouble == WriteTrouble::None) {
+        Log::Error("Settings: cannot {} \"{}\" in {}: {}", action, key, state.Path.string(), failure.Detail);
+        return false;
+    }
+    KeepInMemory(state, state.Path, failure.Trouble, failure.Detail);
+    return true;
+}
+
 } // namespace
 
 bool SettingsStore::Open(const std::filesystem::path& dataDirectory)
@@ -359,15 +515,20 @@ bool SettingsStore::Open(const std::filesystem::path& dataDirectory)
         Log::Error("Settings: no data folder was given; settings are kept in memory for this session");
         return false;
     }
+    state.DataDirectory = dataDirectory;
+    const std::filesystem::path path = dataDirectory / kFileName;
     std::error_code error;
     std::filesystem::create_directories(dataDirectory, error);
     if (error) {
+        if (const WriteTrouble trouble = TroubleOfErrno(error.value()); trouble != WriteTrouble::None) {
+            KeepInMemory(state, path, trouble, error.message());
+            return false;
+        }
         Log::Error("Settings: cannot create the data folder {}: {}; settings are kept in memory for this session",
             dataDirectory.string(), error.message());
         return false;
     }
 
-    const std::filesystem::path path = dataDirectory / kFileName;
     OpenAttempt attempt = OpenConnection(path, state.Open);
     if (attempt.Outcome == OpenOutcome::Damaged) {
         const std::optional<std::filesystem::path> damaged = SetAside(path);
@@ -381,6 +542,10 @@ bool SettingsStore::Open(const std::filesystem::path& dataDirectory)
         attempt = OpenConnection(path, state.Open);
     }
     if (attempt.Outcome != OpenOutcome::Ready) {
+        if (attempt.Trouble != WriteTrouble::None) {
+            KeepInMemory(state, path, attempt.Trouble, attempt.Reason);
+            return false;
+        }
         Log::Error("Settings: cannot open {}: {}; settings are kept in memory for this session", path.string(),
             attempt.Reason);
         return false;
@@ -395,6 +560,7 @@ void SettingsStore::Close()
     StoreState& state = State();
     CloseConnection(state.Open);
     state.Path.clear();
+    state.DataDirectory.clear();
     StartMemorySession(state);
 }
 
@@ -418,6 +584,8 @@ bool SettingsStore::Flush()
 }
 
 std::filesystem::path SettingsStore::Path() { return State().Path; }
+
+std::filesystem::path SettingsStore::DataDirectory() { return State().DataDirectory; }
 
 std::filesystem::path SettingsStore::DefaultDataDirectory()
 {
@@ -477,11 +645,17 @@ void SettingsStore::SetInt(std::string_view key, int value)
         return;
     }
     // Autocommit: the statement is its own transaction, committed (and synced) when Step returns.
-    BoundStatement statement(State().Open.Upsert, key);
-    statement.BindValue(value);
-    const int rc = statement.Step();
-    if (rc != SQLITE_DONE) {
-        LogStepError("store", key);
+    WriteFailure failure;
+    {
+        BoundStatement statement(State().Open.Upsert, key);
+        statement.BindValue(value);
+        if (statement.Step() == SQLITE_DONE) {
+            return;
+        }
+        failure = CaptureFailure(State().Open.Db);
+    }
+    if (OnWriteFailed(failure, "store", key)) {
+        SetInt(key, value);
     }
 }
 
@@ -495,10 +669,16 @@ void SettingsStore::DeleteKey(std::string_view key)
         }
         return;
     }
-    BoundStatement statement(State().Open.Delete, key);
-    const int rc = statement.Step();
-    if (rc != SQLITE_DONE) {
-        LogStepError("delete", key);
+    WriteFailure failure;
+    {
+        BoundStatement statement(State().Open.Delete, key);
+        if (statement.Step() == SQLITE_DONE) {
+            return;
+        }
+        failure = CaptureFailure(State().Open.Db);
+    }
+    if (OnWriteFailed(failure, "delete", key)) {
+        DeleteKey(key);
     }
 }
 
@@ -510,10 +690,17 @@ void SettingsStore::DeleteAll()
     }
     sqlite3_stmt* statement = State().Open.DeleteAll;
     const int rc = sqlite3_step(statement);
+    const WriteFailure failure = rc == SQLITE_DONE ? WriteFailure{} : CaptureFailure(State().Open.Db);
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE) {
-        Log::Error("Settings: cannot delete every key in {}: {}", State().Path.string(), sqlite3_errmsg(State().Open.Db));
+    if (rc == SQLITE_DONE) {
+        return;
     }
+    if (failure.Trouble == WriteTrouble::None) {
+        Log::Error("Settings: cannot delete every key in {}: {}", State().Path.string(), failure.Detail);
+        return;
+    }
+    KeepInMemory(State(), State().Path, failure.Trouble, failure.Detail);
+    DeleteAll();
 }
 
 } // namespace engine

@@ -16,6 +16,12 @@ namespace engine {
 // values held in memory for the session only, and the first such use logs one warning. Open and
 // Close both start that in-memory set afresh.
 //
+// A file the machine will not let us write (a read-only folder or file, a full disk) is no fault
+// of the game's: from Open, or from the first write that fails, the session goes on with the
+// file's values in memory (as far as they can be read) and one warning saying that changes will
+// not be saved. A write that fails for another reason (another process holding a lock) is
+// logged as an error and dropped.
+//
 // A damaged file is moved aside to "settings.db.damaged-<UTC time>" (with a counter when that name
 // is taken, and together with its "-wal"/"-shm"/"-journal" side files), an error naming both files
 // is logged, and an empty file takes its place so that play goes on with defaults.
@@ -36,6 +42,9 @@ public:
     static bool Flush();
     // The database file in use; empty when none is open.
     static std::filesystem::path Path();
+    // The folder given to the last Open, also when the values live in memory because no file
+    // could be used there (its other files may still be read); empty before Open, after Close.
+    static std::filesystem::path DataDirectory();
 
     // Where the settings of this user live: $XDG_DATA_HOME/chase when that variable holds an
     // absolute path, else ~/.local/share/chase. Empty when neither can be found (Open then fails

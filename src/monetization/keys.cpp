@@ -57,9 +57,10 @@ void keys::UseStandIns()
 
 std::filesystem::path keys::DefaultFile()
 {
-    const std::filesystem::path settings = engine::SettingsStore::Path();
-    const std::filesystem::path folder =
-        settings.empty() ? engine::SettingsStore::DefaultDataDirectory() : settings.parent_path();
+    // The data folder even when the settings could not be kept there (a read-only folder is
+    // still read).
+    const std::filesystem::path data = engine::SettingsStore::DataDirectory();
+    const std::filesystem::path folder = data.empty() ? engine::SettingsStore::DefaultDataDirectory() : data;
     return folder.empty() ? std::filesystem::path() : folder / FileName;
 }
 
