@@ -15,9 +15,10 @@
 #include <string>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
 #if !defined(__ANDROID__)
 #include <pwd.h>
-#include <unistd.h>
 #endif
 
 namespace engine {
@@ -96,9 +97,10 @@ OpenOutcome Classify(int resultCode)
 }
 
 // Why a file cannot be written when the cause is the player's machine rather than the file: a
-// read-only folder or file, or a full disk (a quota or a file-size limit included). Play goes on
-// with the settings in memory and one warning; nothing about the file is wrong.
-enum class WriteTrouble { None, ReadOnly, Full };
+// read-only folder or file, a full disk (a quota or a file-size limit included), or a disk that
+// fails writes. Play goes on with the settings in memory and one warning; nothing about the file
+// is wrong.
+enum class WriteTrouble { None, ReadOnly, Full, Failing };
 
 WriteTrouble TroubleOfErrno(int error)
 {
@@ -113,23 +115,34 @@ WriteTrouble TroubleOfErrno(int error)
     }
 }
 
-WriteTrouble TroubleOf(sqlite3* db, int resultCode)
+// `osError` is errno as it was right after the failed call: SQLite's own record of the system's
+// answer is often empty by the time the call returns.
+WriteTrouble TroubleOf(sqlite3* db, int resultCode, int osError)
 {
     switch (resultCode & 0xff) {
     case SQLITE_READONLY: return WriteTrouble::ReadOnly;
     case SQLITE_FULL: return WriteTrouble::Full;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
-    case SQLITE_PERM:
-        // SQLite keeps the operating system's answer to its last failed call.
-        return db != nullptr ? TroubleOfErrno(sqlite3_system_errno(db)) : WriteTrouble::None;
+    case SQLITE_PERM: {
+        const int recorded = db != nullptr ? sqlite3_system_errno(db) : 0;
+        const WriteTrouble trouble = TroubleOfErrno(recorded != 0 ? recorded : osError);
+        if (trouble != WriteTrouble::None || (resultCode & 0xff) != SQLITE_IOERR) {
+            return trouble;
+        }
+        return resultCode == SQLITE_IOERR_NOMEM ? WriteTrouble::None : WriteTrouble::Failing;
+    }
     default: return WriteTrouble::None;
     }
 }
 
 const char* Describe(WriteTrouble trouble)
 {
-    return trouble == WriteTrouble::Full ? "the disk is full" : "the folder or the file is read-only";
+    switch (trouble) {
+    case WriteTrouble::Full: return "the disk is full";
+    case WriteTrouble::Failing: return "the disk fails to write";
+    default: return "the folder or the file is read-only";
+    }
 }
 
 struct OpenAttempt {
@@ -140,8 +153,10 @@ struct OpenAttempt {
 
 OpenAttempt Fail(sqlite3* db, int resultCode)
 {
+    const int osError = errno;
+    const int extended = db != nullptr ? sqlite3_extended_errcode(db) : resultCode;
     return OpenAttempt{Classify(resultCode), db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode),
-                       TroubleOf(db, resultCode)};
+                       TroubleOf(db, extended, osError)};
 }
 
 // Step 1 of opening: the whole file must pass SQLite's integrity check. "ok" is its only passing
@@ -208,7 +223,8 @@ OpenAttempt Configure(sqlite3* db)
     for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         // The file has passed both checks by now, so a failure here is never damage.
         if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-            return OpenAttempt{OpenOutcome::Failed, sqlite3_errmsg(db), TroubleOf(db, rc)};
+            const int osError = errno;
+            return OpenAttempt{OpenOutcome::Failed, sqlite3_errmsg(db), TroubleOf(db, sqlite3_extended_errcode(db), osError)};
         }
     }
     return OpenAttempt{OpenOutcome::Ready, {}};
@@ -225,11 +241,12 @@ void SetKeepWalOnClose(sqlite3* db, bool keep)
 OpenAttempt OpenConnection(const std::filesystem::path& path, Connection& connection)
 {
     const int rc = sqlite3_open_v2(path.c_str(), &connection.Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int osError = errno;
     OpenAttempt attempt;
     if (rc != SQLITE_OK) {
         // A file that cannot even be opened is not ours to move.
         attempt = OpenAttempt{OpenOutcome::Failed, connection.Db ? sqlite3_errmsg(connection.Db) : sqlite3_errstr(rc),
-                              TroubleOf(connection.Db, rc)};
+                              TroubleOf(connection.Db, rc, osError)};
     } else {
         sqlite3_busy_timeout(connection.Db, kBusyTimeoutMs);
         // A leftover "-wal" is opened with the file, and closing the last connection deletes it.
@@ -488,7 +505,8 @@ struct WriteFailure {
 
 WriteFailure CaptureFailure(sqlite3* db)
 {
-    return WriteFailure{TroubleOf(db, sqlite3_extended_errcode(db)), sqlite3_errmsg(db)};
+    const int osError = errno;
+    return WriteFailure{TroubleOf(db, sqlite3_extended_errcode(db), osError), sqlite3_errmsg(db)};
 }
 
 // After a failed write through the open file: on the machine's trouble the session goes on in
@@ -540,6 +558,11 @@ bool SettingsStore::Open(const std::filesystem::path& dataDirectory)
         Log::Error("Settings: {} is damaged ({}); moved it aside to {} and started an empty settings file",
             path.string(), attempt.Reason, damaged->string());
         attempt = OpenConnection(path, state.Open);
+    }
+    // A file that cannot be made in a folder we may not write: SQLite does not always say why.
+    if (attempt.Outcome == OpenOutcome::Failed && attempt.Trouble == WriteTrouble::None &&
+        faccessat(AT_FDCWD, dataDirectory.c_str(), W_OK, AT_EACCESS) != 0) {
+        attempt.Trouble = TroubleOfErrno(errno);
     }
     if (attempt.Outcome != OpenOutcome::Ready) {
         if (attempt.Trouble != WriteTrouble::None) {

@@ -1,6 +1,7 @@
 #include "engine/settings/SettingsStore.h"
 
 #include "engine/core/Log.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -27,28 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh empty folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
+class TempFolder : public chase::testing::TempFolder {
 public:
     TempFolder()
+        : chase::testing::TempFolder("chase-settings")
     {
-        static int counter = 0;
-        do {
-            m_Path = fs::temp_directory_path() / ("chase-settings-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        } while (!fs::create_directory(m_Path));
     }
-    ~TempFolder()
-    {
-        std::error_code error;
-        fs::remove_all(m_Path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
 };
 
 std::string ReadBytes(const fs::path& path)
