@@ -182,6 +182,10 @@ int RunWindowed(const LaunchOptions& options)
 
     engine::WindowSettings window;
     window.Gles = options.Gles;
+    if (options.WindowSize) {
+        window.Width = options.WindowSize->first;
+        window.Height = options.WindowSize->second;
+    }
     if (!display.Open(window, engine::Assets::Root() / "Fonts/DejaVuSans.ttf")) {
         if (options.ScreenshotPath) {
             engine::Log::Error("No window could be opened for the screenshot");
@@ -200,6 +204,8 @@ int RunWindowed(const LaunchOptions& options)
     // The HUD is laid out for a landscape phone; narrower windows get a taller canvas rather
     // than overlapping controls.
     ui.Scaler().SetExpands(true);
+    const auto& insets = options.SafeAreaInsets;
+    ui.SetSafeAreaInsets({.Left = insets[0], .Top = insets[1], .Right = insets[2], .Bottom = insets[3]});
     audio.Open();
     SoundSettings::Apply();
 #ifdef __ANDROID__

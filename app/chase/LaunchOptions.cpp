@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -41,6 +42,15 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
     app.add_flag("--debug-camera", options.DebugCamera,
                  "Windowed: look through the debug free camera (F9 switches it on and off)");
     app.add_flag("--gles", options.Gles, "Windowed: draw on an OpenGL ES 3.0 context, as phones do");
+    std::string windowSize;
+    CLI::Option* windowSizeOption =
+        app.add_option("--window-size", windowSize, "Windowed: the window's size in points, WIDTHxHEIGHT (2400x1080)");
+    std::vector<float> safeArea;
+    CLI::Option* safeAreaOption =
+        app.add_option("--safe-area", safeArea, "Windowed: points a phone hides at the left, top, right and bottom edges")
+            ->expected(4)
+            ->delimiter(',')
+            ->check(CLI::Range(0.0f, 10000.0f));
     app.add_option("--ads", options.Ads, "Desktop advert stand-in: fill, fail (every load fails) or off")
         ->check(CLI::IsMember({"fill", "fail", "off"}));
     std::string screenshot;
@@ -69,6 +79,21 @@ ParseResult ParseLaunchOptions(int argc, const char* const* argv)
         // Matches are played by the director, without a window; with a screenshot, one game
         // starts in the window instead, so that it can be looked at.
         options.Headless = options.Headless || !*screenshotOption;
+    }
+    if (*windowSizeOption) {
+        int width = 0;
+        int height = 0;
+        char tail = 0;
+        if (std::sscanf(windowSize.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 1 || height < 1 ||
+            width > 16384 || height > 16384) {
+            std::fprintf(stderr, "--window-size: expected WIDTHxHEIGHT in points (such as 2400x1080), not \"%s\"\n",
+                         windowSize.c_str());
+            return {std::nullopt, 2};
+        }
+        options.WindowSize = std::pair{width, height};
+    }
+    if (*safeAreaOption) {
+        std::copy(safeArea.begin(), safeArea.end(), options.SafeAreaInsets.begin());
     }
     if (*screenshotOption) {
         options.ScreenshotPath = screenshot;

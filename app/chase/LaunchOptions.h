@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace chase {
@@ -48,6 +50,11 @@ struct LaunchOptions {
 #else
     bool Gles = false;
 #endif
+    // Windowed: the window's size in points; none means 1280 x 720.
+    std::optional<std::pair<int, int>> WindowSize;
+    // Windowed: what a phone's screen hides at each edge (points: left, top, right, bottom); the
+    // HUD's edge controls keep inside the rest.
+    std::array<float, 4> SafeAreaInsets{};
 };
 
 struct ParseResult {

@@ -10,6 +10,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UISafeArea.h"
 #include "engine/ui/UITouchControls.h"
 #include "engine/ui/UIVerticalLayout.h"
 #include "engine/ui/UIWorldText.h"
@@ -50,9 +51,28 @@ void UISystem::SetScreen(Vector2 sizePoints, float pixelsPerPoint)
     m_PixelsPerPoint = pixelsPerPoint;
 }
 
+void UISystem::SetSafeAreaInsets(const Insets& insets)
+{
+    m_SafeAreaInsets = Insets{std::max(insets.Left, 0.0f), std::max(insets.Top, 0.0f), std::max(insets.Right, 0.0f),
+                              std::max(insets.Bottom, 0.0f)};
+}
+
+Rect UISystem::SafeArea() const
+{
+    const float unitsPerPoint = 1.0f / ScaleFactor();
+    const Vector2 canvas = CanvasSize();
+    // Screen and canvas both have y up: the bottom inset raises the lower edge.
+    const Vector2 min{m_SafeAreaInsets.Left * unitsPerPoint, m_SafeAreaInsets.Bottom * unitsPerPoint};
+    const Vector2 max{canvas.x - m_SafeAreaInsets.Right * unitsPerPoint, canvas.y - m_SafeAreaInsets.Top * unitsPerPoint};
+    // Insets wider than the screen leave an empty area in the middle rather than a negative one.
+    const Vector2 clampedMax{std::max(max.x, min.x), std::max(max.y, min.y)};
+    return Rect::FromMinMax(min, clampedMax);
+}
+
 void UISystem::Layout()
 {
     m_Elements.clear();
+    m_SafeCanvasArea = SafeArea();
     const Rect canvas{Vector2::Zero(), CanvasSize()};
     const auto sortOrder = [](const Transform* root) {
         const UIRect* rect = root->GetSceneObject().GetComponent<UIRect>();
@@ -79,11 +99,22 @@ void UISystem::LayoutObject(const SceneObject& object, const Rect& parentArea, c
     if (!object.ActiveInHierarchy() || object.IsDestroying()) {
         return;
     }
-    Rect area = parentArea;
+    // An object kept to the safe area lays out in the part of its parent's area inside it.
+    Rect available = parentArea;
+    for (Component* component : object.Components()) {
+        if (dynamic_cast<UISafeArea*>(component) != nullptr && component->Enabled()) {
+            const Vector2 min{std::max(parentArea.Min.x, m_SafeCanvasArea.Min.x),
+                              std::max(parentArea.Min.y, m_SafeCanvasArea.Min.y)};
+            const Vector2 max{std::min(parentArea.Max().x, m_SafeCanvasArea.Max().x),
+                              std::min(parentArea.Max().y, m_SafeCanvasArea.Max().y)};
+            available = Rect::FromMinMax(min, {std::max(max.x, min.x), std::max(max.y, min.y)});
+        }
+    }
+    Rect area = available;
     const UIVerticalLayout* layout = nullptr;
     for (Component* component : object.Components()) {
         if (auto* rect = dynamic_cast<UIRect*>(component)) {
-            area = placedArea != nullptr ? *placedArea : rect->ComputeArea(parentArea);
+            area = placedArea != nullptr ? *placedArea : rect->ComputeArea(available);
             rect->m_Area = area;
         } else if (auto* stack = dynamic_cast<UIVerticalLayout*>(component); stack != nullptr && stack->Enabled()) {
             layout = stack;

@@ -50,6 +50,19 @@ public:
     Vector2 ScreenSize() const { return m_ScreenSize; }
     float PixelsPerPoint() const { return m_PixelsPerPoint; }
     CanvasScaler& Scaler() { return m_Scaler; }
+    // How far in from each edge of the screen (points) the parts a phone hides or keeps for
+    // itself reach: a camera cut-out, rounded corners, the gesture strip. Objects with a
+    // UISafeArea are laid out inside what is left. Negative insets count as 0.
+    struct Insets {
+        float Left = 0.0f;
+        float Top = 0.0f;
+        float Right = 0.0f;
+        float Bottom = 0.0f;
+    };
+    void SetSafeAreaInsets(const Insets& insets);
+    const Insets& SafeAreaInsets() const { return m_SafeAreaInsets; }
+    // The safe area in canvas units (the whole canvas without insets).
+    Rect SafeArea() const;
     // Screen points per canvas unit, and the canvas size in units.
     float ScaleFactor() const { return m_Scaler.ScaleFactor(m_ScreenSize); }
     Vector2 CanvasSize() const { return m_Scaler.CanvasSize(m_ScreenSize); }
@@ -104,6 +117,8 @@ private:
     void DrawWorldTexts(UIDrawContext& context, const Camera& camera) const;
 
     CanvasScaler m_Scaler;
+    Insets m_SafeAreaInsets;
+    Rect m_SafeCanvasArea;
     Vector2 m_ScreenSize{1920.0f, 1080.0f};
     float m_PixelsPerPoint = 1.0f;
     std::vector<Element> m_Elements;

@@ -7,6 +7,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UISafeArea.h"
 #include "engine/ui/UIShape.h"
 #include "engine/ui/UIText.h"
 #include "engine/ui/UITouchControls.h"
@@ -103,6 +104,8 @@ void UIInputButton::Describe(FieldList<UIInputButton>& fields) { fields.Add("m_B
 
 void UITouchControls::Describe(FieldList<UITouchControls>& fields) { fields.Add("m_Controls", &UITouchControls::m_Controls); }
 
+void UISafeArea::Describe(FieldList<UISafeArea>& /*fields*/) {}
+
 void UIVerticalLayout::Describe(FieldList<UIVerticalLayout>& fields)
 {
     fields.Add("m_Spacing", &UIVerticalLayout::m_Spacing);
@@ -132,6 +135,7 @@ void RegisterUITypes()
     TypeRegistry::RegisterComponent<UIButton, UIGraphic>("UIButton");
     TypeRegistry::RegisterComponent<UIWorldText>("UIWorldText");
     TypeRegistry::RegisterComponent<UIVerticalLayout>("UIVerticalLayout");
+    TypeRegistry::RegisterComponent<UISafeArea>("UISafeArea");
     TypeRegistry::RegisterComponent<UITouchStick, UIDragControl, UIGraphic>("UITouchStick");
     TypeRegistry::RegisterComponent<UITouchLook, UIDragControl, UIGraphic>("UITouchLook");
     TypeRegistry::RegisterComponent<UIInputButton>("UIInputButton");
