@@ -220,7 +220,9 @@ TEST_P(LifecycleTest, BackgroundFlushesReleasesTheContextAndTheForegroundDrawsTh
     EXPECT_EQ(DifferingPixels(withAdded, again), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, LifecycleTest, ::testing::Values(false, true),
+// OpenGL ES first: sanitizer builds keep Mesa loaded across SDL's video restarts, and an ES
+// context asked for after a desktop one in the same process then comes back as desktop GL.
+INSTANTIATE_TEST_SUITE_P(Contexts, LifecycleTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gles3" : "Gl33"; });
 
 } // namespace
