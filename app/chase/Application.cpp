@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/SafeAreaReport.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
 #include "engine/core/Log.h"
@@ -169,6 +170,16 @@ int RunHeadless(const LaunchOptions& options)
     return exitCode;
 }
 
+// A phone reports its safe area from its own thread whenever it changes (a rotation, the gesture
+// strip shown or hidden); the latest report replaces what the UI is laid out by.
+void ApplyReportedSafeArea(engine::UISystem& ui)
+{
+    engine::SafeAreaReport::Insets insets;
+    if (engine::SafeAreaReport::TakeChanged(insets)) {
+        ui.SetSafeAreaInsets({.Left = insets.Left, .Top = insets.Top, .Right = insets.Right, .Bottom = insets.Bottom});
+    }
+}
+
 int RunWindowed(const LaunchOptions& options)
 {
     engine::Runtime runtime;
@@ -233,6 +244,7 @@ int RunWindowed(const LaunchOptions& options)
         } else {
             std::int64_t frames = 0;
             while (!runtime.QuitRequested() && (!options.Frames || frames < *options.Frames)) {
+                ApplyReportedSafeArea(ui);
                 runtime.RunFrame();
                 runtime.WaitForNextFrame(FrameRateCap(display));
                 ++frames;
