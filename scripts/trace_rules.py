@@ -105,21 +105,26 @@ def near(a, b, tolerance=POSITION_TOLERANCE):
 
 
 class Timer:
-    """The mode's whole-second countdown, in game time: `value` at `start`, one tick a second."""
+    """The mode's whole-second countdown, in game time: `value` at `start`, one tick a second.
+    `slack` widens what is known when a pause fell in the frame of a tick (the tick may have come
+    before or after it): the timer then runs out between end() and end() + slack."""
 
-    def __init__(self, value, start):
+    def __init__(self, value, start, slack=0):
         self.value = value
         self.start = start
+        self.slack = slack
 
     def end(self):
         return self.start + self.value
 
     def values_at(self, time):
-        """What the timer may show at `time` (two answers when a tick falls in the same frame)."""
+        """Every value the timer may show at `time`."""
         elapsed = time - self.start
         low = math.floor(elapsed - TIME_TOLERANCE)
         high = math.floor(elapsed + TIME_TOLERANCE)
-        return sorted({max(self.value - high, 0), max(self.value - low, 0)})
+        least = max(self.value - high, 0)
+        most = max(self.value + self.slack - low, 0)
+        return list(range(least, most + 1))
 
 
 class MatchChecker:
@@ -241,7 +246,7 @@ class MatchChecker:
                         self.fail(f"held-back hunter {b} picked a target {time - spawn_time[b]:.3f} s after its spawn")
             elif event == "sample":
                 self.check_sample(line, alive, enemy, bot, spawn_time, spawn_position)
-            if timer is not None and active and time > timer.end() + TIME_TOLERANCE:
+            if timer is not None and active and time > timer.end() + timer.slack + TIME_TOLERANCE:
                 self.fail(f"the timer ran out at {timer.end() - t0:.3f} s and the game went on")
                 timer = Timer(10**9, 0)  # reported once
             if event == "OnMatchPaused" and line.get("isPause") and timer is not None:
@@ -313,16 +318,15 @@ class MatchChecker:
                 ends.add(time + self.rules.revive_time)
             else:
                 ends.add(time + value - 1)
-        # The earliest possible end is kept; a later one is accepted by the finish check.
         timer.start = time
-        timer.value = min(ends) - time
-        timer.slack = max(ends) - min(ends)
+        timer.value = round(min(ends) - time)
+        timer.slack = round(max(ends) - min(ends))
 
     def check_finish(self, kind, time, player_is_enemy, alive, enemy, timer, deaths):
         survivors_alive = sum(1 for i, a in enumerate(alive) if a and not enemy[i])
         dead_this_frame = [d for d in deaths if d.get("frame") == self.frame]
         timer_end = None if timer is None else timer.end()
-        slack = getattr(timer, "slack", 0) if timer is not None else 0
+        slack = timer.slack if timer is not None else 0
         at_timer_end = timer_end is not None and timer_end - TIME_TOLERANCE <= time <= timer_end + slack + TIME_TOLERANCE
         if player_is_enemy:
             if kind == "Win":
