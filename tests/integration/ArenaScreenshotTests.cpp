@@ -27,9 +27,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
+#include "support/Picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,45 +39,7 @@
 
 namespace {
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
-
-    explicit Picture(const std::filesystem::path& path)
-    {
-        int channels = 0;
-        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
-    }
-    std::size_t Bytes() const { return static_cast<std::size_t>(Width) * Height * 3; }
-    // The pixel at (x, y), y from the top, as 0xRRGGBB.
-    int At(int x, int y) const
-    {
-        const unsigned char* p = Pixels.get() + (static_cast<std::size_t>(y) * Width + x) * 3;
-        return p[0] << 16 | p[1] << 8 | p[2];
-    }
-    // Distinct colours, coarsely binned: a blank or one-colour picture has one or two.
-    std::size_t Colours() const
-    {
-        std::set<int> bins;
-        for (std::size_t i = 0; i + 2 < Bytes(); i += 3) {
-            bins.insert((Pixels.get()[i] >> 4) << 8 | (Pixels.get()[i + 1] >> 4) << 4 | (Pixels.get()[i + 2] >> 4));
-        }
-        return bins.size();
-    }
-    // Share of pixels that differ noticeably from the other picture's.
-    double DifferenceFrom(const Picture& other) const
-    {
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i + 2 < Bytes(); i += 3) {
-            const int d = std::abs(Pixels.get()[i] - other.Pixels.get()[i]) +
-                          std::abs(Pixels.get()[i + 1] - other.Pixels.get()[i + 1]) +
-                          std::abs(Pixels.get()[i + 2] - other.Pixels.get()[i + 2]);
-            differing += d > 30 ? 1 : 0;
-        }
-        return static_cast<double>(differing) / (Bytes() / 3.0);
-    }
-};
+using chase::testing::Picture;
 
 class ArenaScreenshotTest : public ::testing::Test {
 protected:
@@ -143,7 +105,7 @@ TEST_F(ArenaScreenshotTest, TheArenaWithItsCharactersFromTwoPoses)
     EXPECT_EQ(overview.Width, 480);
     EXPECT_GT(overview.Colours(), 5u) << "sky, floor, lit walls, boxes and characters: several shades";
     EXPECT_GT(corner.Colours(), 5u);
-    EXPECT_GT(overview.DifferenceFrom(corner), 0.2) << "another pose shows another picture";
+    EXPECT_GT(chase::testing::ChangedShare(overview, corner, 30), 0.2) << "another pose shows another picture";
 }
 
 // The share of pixels that differ between two pictures of the same frame, with and without the
@@ -159,7 +121,7 @@ double PlayerShare(engine::WindowSystem& display, engine::Runtime& runtime, engi
     const Picture without(directory / (name + "-without.png"));
     EXPECT_NE(with.Pixels, nullptr);
     EXPECT_NE(without.Pixels, nullptr);
-    return with.Pixels != nullptr && without.Pixels != nullptr ? with.DifferenceFrom(without) : -1.0;
+    return with.Pixels != nullptr && without.Pixels != nullptr ? chase::testing::ChangedShare(with, without, 30) : -1.0;
 }
 
 TEST_F(ArenaScreenshotTest, ThePlayerSeenFromBehindAndThroughItsOwnEyes)
@@ -226,9 +188,9 @@ TEST_F(ArenaScreenshotTest, TheLoadingScreenWithItsBarPartWay)
         }
         return true;
     };
-    const int filled = loading.At(150, Row);
-    const int empty = loading.At(330, Row);
-    const int outside = loading.At(60, Row);
+    const int filled = loading.Packed(150, Row);
+    const int empty = loading.Packed(330, Row);
+    const int outside = loading.Packed(60, Row);
     EXPECT_TRUE(near(filled, 0xF2C74C)) << std::hex << filled << ": the bar's fill colour";
     EXPECT_TRUE(near(empty, 0x38404F)) << std::hex << empty << ": the bar's empty part";
     EXPECT_TRUE(near(outside, 0x171C26)) << std::hex << outside << ": the background";

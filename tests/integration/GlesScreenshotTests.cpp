@@ -11,9 +11,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
+#include "support/Picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,45 +22,9 @@
 
 namespace {
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
-
-    explicit Picture(const std::filesystem::path& path)
-    {
-        int channels = 0;
-        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
-    }
-    std::size_t Count() const { return static_cast<std::size_t>(Width) * Height; }
-    const unsigned char* At(std::size_t pixel) const { return Pixels.get() + pixel * 3; }
-};
-
-// The share of pixels whose colours differ by more than tolerance in some channel.
-double DifferingShare(const Picture& a, const Picture& b, int tolerance)
-{
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < a.Count(); ++i) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(a.At(i)[c]) - int(b.At(i)[c])) > tolerance) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return static_cast<double>(differing) / static_cast<double>(a.Count());
-}
-
-// The share of pixels near a colour: how much of the picture a part of the HUD covers.
-double Coverage(const Picture& picture, int r, int g, int b, int tolerance = 24)
-{
-    std::size_t near = 0;
-    for (std::size_t i = 0; i < picture.Count(); ++i) {
-        const unsigned char* p = picture.At(i);
-        near += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-    }
-    return static_cast<double>(near) / static_cast<double>(picture.Count());
-}
+using chase::testing::Coverage;
+using chase::testing::DifferingShare;
+using chase::testing::Picture;
 
 class GlesScreenshotTest : public ::testing::Test {
 protected:

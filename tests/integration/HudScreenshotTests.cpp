@@ -13,9 +13,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
+#include "support/Picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,31 +24,25 @@
 
 namespace {
 
+using chase::testing::Picture;
+
 struct Rgb {
     int R, G, B;
 };
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
+// The pixel at a canvas point (1080 units high, origin bottom-left).
+Rgb AtCanvas(const Picture& picture, float x, float y)
+{
+    const float scale = static_cast<float>(picture.Height) / 1080.0f;
+    const unsigned char* p =
+        picture.At(static_cast<int>(x * scale), picture.Height - 1 - static_cast<int>(y * scale));
+    return {p[0], p[1], p[2]};
+}
 
-    explicit Picture(const std::filesystem::path& path)
-    {
-        int channels = 0;
-        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
-    }
-    // The pixel at a canvas point (1080 units high, origin bottom-left).
-    Rgb AtCanvas(float x, float y) const
-    {
-        const float scale = static_cast<float>(Height) / 1080.0f;
-        const int px = static_cast<int>(x * scale);
-        const int py = Height - 1 - static_cast<int>(y * scale);
-        const unsigned char* p = Pixels.get() + (static_cast<std::size_t>(py) * Width + px) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    float CanvasWidth() const { return static_cast<float>(Width) * 1080.0f / static_cast<float>(Height); }
-};
+float CanvasWidth(const Picture& picture)
+{
+    return static_cast<float>(picture.Width) * 1080.0f / static_cast<float>(picture.Height);
+}
 
 bool Near(Rgb a, Rgb b, int tolerance = 28)
 {
@@ -109,23 +103,23 @@ TEST_P(HudScreenshotTest, MenuGameDeathAndWinWindows)
     const Picture menu = Shoot("menu");
     ASSERT_NE(menu.Pixels, nullptr);
     EXPECT_EQ(menu.Width, GetParam().first);
-    const float middle = menu.CanvasWidth() / 2.0f;
+    const float middle = CanvasWidth(menu) / 2.0f;
     // The two side buttons sit either side of the middle, whatever the screen's width.
-    EXPECT_TRUE(Near(menu.AtCanvas(middle - 340.0f, 420.0f), SurvivorButton));
-    EXPECT_TRUE(Near(menu.AtCanvas(middle + 340.0f, 420.0f), HunterButton));
+    EXPECT_TRUE(Near(AtCanvas(menu, middle - 340.0f, 420.0f), SurvivorButton));
+    EXPECT_TRUE(Near(AtCanvas(menu, middle + 340.0f, 420.0f), HunterButton));
 
     chase::GameManager::Instance()->StartGame(false);
     m_Runtime.RunFrames(70);
     const Picture game = Shoot("game");
-    EXPECT_FALSE(Near(game.AtCanvas(middle - 340.0f, 420.0f), SurvivorButton)) << "the menu is gone";
+    EXPECT_FALSE(Near(AtCanvas(game, middle - 340.0f, 420.0f), SurvivorButton)) << "the menu is gone";
     // The timer's dark backdrop at the top centre, the list's rows at the top left.
-    EXPECT_LT(game.AtCanvas(middle - 110.0f, 1080.0f - 40.0f).B, 120);
-    EXPECT_LT(game.AtCanvas(44.0f, 1080.0f - 134.0f).B, 150);
+    EXPECT_LT(AtCanvas(game, middle - 110.0f, 1080.0f - 40.0f).B, 120);
+    EXPECT_LT(AtCanvas(game, 44.0f, 1080.0f - 134.0f).B, 150);
 
     chase::BaseCharacter* player = Match()->Characters()[0].Get();
     player->Health->Die({}, {});
     const Picture death = Shoot("death");
-    EXPECT_TRUE(Near(death.AtCanvas(middle - 450.0f, 700.0f), WindowFrame));
+    EXPECT_TRUE(Near(AtCanvas(death, middle - 450.0f, 700.0f), WindowFrame));
     chase::GameManager::Instance()->OnPlayerLose();
     m_Runtime.RunFrame();
 
@@ -137,7 +131,7 @@ TEST_P(HudScreenshotTest, MenuGameDeathAndWinWindows)
         }
     }
     const Picture win = Shoot("win");
-    EXPECT_TRUE(Near(win.AtCanvas(middle - 450.0f, 700.0f), WindowFrame));
+    EXPECT_TRUE(Near(AtCanvas(win, middle - 450.0f, 700.0f), WindowFrame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudScreenshotTest,

@@ -30,10 +30,10 @@
 #include "engine/render/Camera.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
+#include "support/Picture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,34 +45,10 @@
 
 namespace {
 
+using chase::testing::Picture;
+
 constexpr int Width = 1280;
 constexpr int Height = 720;
-
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
-
-    explicit Picture(const std::filesystem::path& path)
-    {
-        int channels = 0;
-        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
-    }
-    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
-    // The pixel at (x, y), y from the top.
-    const unsigned char* At(int x, int y) const { return Pixels.get() + (static_cast<std::size_t>(y) * Width + x) * 3; }
-    float Luminance(int x, int y) const
-    {
-        const unsigned char* p = At(x, y);
-        return 0.2126f * p[0] + 0.7152f * p[1] + 0.0722f * p[2];
-    }
-    bool Differs(const Picture& other, int x, int y) const
-    {
-        const unsigned char* a = At(x, y);
-        const unsigned char* b = other.At(x, y);
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24;
-    }
-};
 
 // The player's ring: a strong yellow, which neither the floor, the walls nor the sky have.
 bool IsRingColour(const unsigned char* p) { return p[0] > 170 && p[1] > 140 && p[2] < 110 && p[0] - p[2] > 110; }
@@ -242,7 +218,7 @@ TEST_F(LookScreenshotTest, AChaseFromBehindThePlayer)
     int rightCount = 0;
     for (int y = std::max(0, headY - 60); y < std::min(Height, headY + 60); ++y) {
         for (int x = std::max(0, headX - 60); x < std::min(Width, headX + 60); ++x) {
-            if (!lit.Differs(bare, x, y)) {
+            if (!chase::testing::DiffersAt(lit, bare, x, y, 24)) {
                 continue;
             }
             (x < headX ? left : right) += lit.Luminance(x, y);

@@ -15,10 +15,10 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
 #include "support/RuntimeFixture.h"
+#include "support/Picture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <array>
 #include <cstdlib>
@@ -29,38 +29,13 @@
 
 namespace {
 
+using chase::testing::DifferingPixels;
+using chase::testing::Picture;
+
 using engine::Color;
 using engine::SceneObject;
 using engine::Vector3;
 namespace fs = std::filesystem;
-
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> Pixels{nullptr, &stbi_image_free};
-
-    explicit Picture(const fs::path& path)
-    {
-        int channels = 0;
-        Pixels.reset(stbi_load(path.string().c_str(), &Width, &Height, &channels, 3));
-    }
-    std::size_t Bytes() const { return static_cast<std::size_t>(Width) * Height * 3; }
-};
-
-// Pixels (of all) whose colour differs by more than a rounding step in any channel.
-std::size_t DifferingPixels(const Picture& a, const Picture& b)
-{
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 2 < a.Bytes(); i += 3) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (std::abs(int(a.Pixels.get()[i + c]) - int(b.Pixels.get()[i + c])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
-}
 
 // Windows come from SDL's offscreen driver unless the environment names another (the same test
 // runs in an X window under Xvfb too).
@@ -202,12 +177,12 @@ TEST_P(LifecycleTest, BackgroundFlushesReleasesTheContextAndTheForegroundDrawsTh
     EXPECT_TRUE(engine::Input::HasFocus());
     ASSERT_NE(after.Pixels, nullptr);
     ASSERT_EQ(after.Bytes(), before.Bytes());
-    EXPECT_EQ(DifferingPixels(before, after), 0u) << "see " << m_Pictures;
+    EXPECT_EQ(DifferingPixels(before, after, 2), 0u) << "see " << m_Pictures;
 
     // And what arrived meanwhile is drawn too.
     added->SetEnabled(true);
     const Picture withAdded = Shoot("added");
-    EXPECT_GT(DifferingPixels(before, withAdded), 500u);
+    EXPECT_GT(DifferingPixels(before, withAdded, 2), 500u);
 
     // A second round trip works as the first.
     for (const Uint32 type : {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND,
@@ -217,7 +192,7 @@ TEST_P(LifecycleTest, BackgroundFlushesReleasesTheContextAndTheForegroundDrawsTh
     }
     const Picture again = Shoot("again");
     ASSERT_NE(again.Pixels, nullptr);
-    EXPECT_EQ(DifferingPixels(withAdded, again), 0u);
+    EXPECT_EQ(DifferingPixels(withAdded, again, 2), 0u);
 }
 
 // OpenGL ES first: sanitizer builds keep Mesa loaded across SDL's video restarts, and an ES
