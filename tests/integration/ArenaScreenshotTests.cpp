@@ -27,7 +27,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
-#include "support/Picture.h"
+#include "support/GameWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -41,41 +41,21 @@ namespace {
 
 using chase::testing::Picture;
 
-class ArenaScreenshotTest : public ::testing::Test {
+class ArenaScreenshotTest : public chase::testing::GameWindowTest<> {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::StartupHooks::RunAll();
-        chase::RegisterChaseTypes();
-        engine::WindowSettings settings;
-        settings.Width = 480;
-        settings.Height = 270;
-        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+        SetUpGame(std::filesystem::temp_directory_path() / ("chase-arena-" + std::to_string(getpid())));
+        if (!OpenWindow(480, 270)) {
             GTEST_SKIP() << "no OpenGL context can be created with SDL's offscreen driver (EGL); see the log";
         }
-        m_Runtime.AddSystem(m_Input);
-        m_Runtime.AddSystem(m_Ui);
-        m_Runtime.AddSystem(m_Display);
-        m_Directory = std::filesystem::temp_directory_path() / ("chase-arena-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_Directory);
     }
-
     void TearDown() override
     {
-        m_Runtime.GetWorld().DestroyAll();
-        m_Display.Close();
+        GameWindowTest::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all(m_Directory, ignored);
     }
-
-    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
-    engine::InputSystem m_Input;
-    engine::UISystem m_Ui;
-    engine::WindowSystem m_Display{m_Input, m_Ui};
-    engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::SceneManager m_Scenes{m_Runtime};
-    std::filesystem::path m_Directory;
 };
 
 TEST_F(ArenaScreenshotTest, TheArenaWithItsCharactersFromTwoPoses)

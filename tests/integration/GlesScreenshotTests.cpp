@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
-#include "support/Picture.h"
+#include "support/GameWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,48 +26,14 @@ using chase::testing::Coverage;
 using chase::testing::DifferingShare;
 using chase::testing::Picture;
 
-class GlesScreenshotTest : public ::testing::Test {
+class GlesScreenshotTest : public chase::testing::GameWindowTest<> {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::StartupHooks::RunAll();
-        chase::RegisterChaseTypes();
-        m_Runtime.AddSystem(m_Input);
-        m_Runtime.AddSystem(m_Ui);
-        m_Runtime.AddSystem(m_Display);
-        m_Directory = std::filesystem::current_path() / "gles-screenshots";
-        std::filesystem::create_directories(m_Directory);
-    }
-    void TearDown() override
-    {
-        m_Runtime.GetWorld().DestroyAll();
-        m_Display.Close();
-    }
+    void SetUp() override { SetUpGame(std::filesystem::current_path() / "gles-screenshots"); }
 
-    bool Open(bool gles)
-    {
-        engine::WindowSettings settings;
-        settings.Width = 1280;
-        settings.Height = 720;
-        settings.Gles = gles;
-        return m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf");
-    }
+    bool Open(bool gles) { return OpenWindow(1280, 720, gles); }
 
-    Picture Shoot(const std::string& name)
-    {
-        const std::filesystem::path path = m_Directory / (name + ".png");
-        EXPECT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 1, path));
-        return Picture(path);
-    }
+    Picture Shoot(const std::string& name) { return ShootPicture(name, 1); }
 
-    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
-    engine::InputSystem m_Input;
-    engine::UISystem m_Ui;
-    engine::WindowSystem m_Display{m_Input, m_Ui};
-    engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::SceneManager m_Scenes{m_Runtime};
-    std::filesystem::path m_Directory;
 };
 
 // The colours the HUD's data gives its parts.

@@ -13,7 +13,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/WindowSystem.h"
 #include "engine/ui/UISystem.h"
-#include "support/Picture.h"
+#include "support/GameWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -54,47 +54,22 @@ constexpr Rgb SurvivorButton{31, 102, 148};
 constexpr Rgb HunterButton{158, 43, 38};
 constexpr Rgb WindowFrame{18, 23, 33};
 
-class HudScreenshotTest : public ::testing::TestWithParam<std::pair<int, int>> {
+class HudScreenshotTest : public chase::testing::GameWindowTest<::testing::TestWithParam<std::pair<int, int>>> {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::StartupHooks::RunAll();
-        chase::RegisterChaseTypes();
-        engine::WindowSettings settings;
-        settings.Width = GetParam().first;
-        settings.Height = GetParam().second;
-        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+        SetUpGame(std::filesystem::current_path() / "hud-screenshots");
+        if (!OpenWindow(GetParam().first, GetParam().second)) {
             GTEST_SKIP() << "no OpenGL context can be created with SDL's offscreen driver (EGL); see the log";
         }
-        m_Runtime.AddSystem(m_Input);
-        m_Runtime.AddSystem(m_Ui);
-        m_Runtime.AddSystem(m_Display);
-        m_Directory = std::filesystem::current_path() / "hud-screenshots";
-        std::filesystem::create_directories(m_Directory);
-    }
-    void TearDown() override
-    {
-        m_Runtime.GetWorld().DestroyAll();
-        m_Display.Close();
     }
 
     Picture Shoot(const std::string& name)
     {
-        const std::filesystem::path path =
-            m_Directory / (name + "-" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second) + ".png");
-        EXPECT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, 2, path));
-        return Picture(path);
+        return ShootPicture(name + "-" + std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second), 2);
     }
     chase::GameMatch* Match() { return chase::GameManager::Instance()->CurrentMatch(); }
 
-    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
-    engine::InputSystem m_Input;
-    engine::UISystem m_Ui;
-    engine::WindowSystem m_Display{m_Input, m_Ui};
-    engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::SceneManager m_Scenes{m_Runtime};
-    std::filesystem::path m_Directory;
 };
 
 TEST_P(HudScreenshotTest, MenuGameDeathAndWinWindows)

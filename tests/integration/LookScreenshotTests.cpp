@@ -30,7 +30,7 @@
 #include "engine/render/Camera.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/UISystem.h"
-#include "support/Picture.h"
+#include "support/GameWindowTest.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -53,43 +53,27 @@ constexpr int Height = 720;
 // The player's ring: a strong yellow, which neither the floor, the walls nor the sky have.
 bool IsRingColour(const unsigned char* p) { return p[0] > 170 && p[1] > 140 && p[2] < 110 && p[0] - p[2] > 110; }
 
-class LookScreenshotTest : public ::testing::Test {
+class LookScreenshotTest : public chase::testing::GameWindowTest<> {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::StartupHooks::RunAll();
-        chase::RegisterChaseTypes();
-        engine::WindowSettings settings;
-        settings.Width = Width;
-        settings.Height = Height;
-        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+        SetUpGame(std::filesystem::current_path() / "look-screenshots");
+        if (!OpenWindow(Width, Height)) {
             GTEST_SKIP() << "no OpenGL context can be created with SDL's offscreen driver (EGL); see the log";
         }
-        m_Runtime.AddSystem(m_Input);
-        m_Runtime.AddSystem(m_Ui);
-        m_Runtime.AddSystem(m_Display);
-        m_Directory = std::filesystem::current_path() / "look-screenshots";
-        std::filesystem::create_directories(m_Directory);
         m_Settings = std::filesystem::temp_directory_path() / ("chase-look-" + std::to_string(getpid()));
         engine::SettingsStore::Open(m_Settings);
     }
     void TearDown() override
     {
         engine::Time::SetTimeScale(1.0f);
-        m_Runtime.GetWorld().DestroyAll();
-        m_Display.Close();
+        GameWindowTest::TearDown();
         engine::SettingsStore::Close();
         std::error_code ignored;
         std::filesystem::remove_all(m_Settings, ignored);
     }
 
-    Picture Shoot(const std::string& name, int frames = 1)
-    {
-        const std::filesystem::path path = m_Directory / (name + ".png");
-        EXPECT_TRUE(m_Display.RunFramesAndScreenshot(m_Runtime, frames, path));
-        return Picture(path);
-    }
+    Picture Shoot(const std::string& name, int frames = 1) { return ShootPicture(name, frames); }
     // The same frame with and without the ground decals (time is frozen by the caller).
     std::pair<Picture, Picture> ShootWithAndWithoutDecals(const std::string& name)
     {
@@ -136,13 +120,6 @@ protected:
     }
     chase::GameMatch* Match() { return chase::GameManager::Instance()->CurrentMatch(); }
 
-    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
-    engine::InputSystem m_Input;
-    engine::UISystem m_Ui;
-    engine::WindowSystem m_Display{m_Input, m_Ui};
-    engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::SceneManager m_Scenes{m_Runtime};
-    std::filesystem::path m_Directory;
     std::filesystem::path m_Settings;
 };
 

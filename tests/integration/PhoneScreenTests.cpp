@@ -20,6 +20,7 @@
 #include "engine/ui/UISafeArea.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UITouchControls.h"
+#include "support/GameWindowTest.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -57,33 +58,17 @@ bool Inside(const engine::Rect& inner, const engine::Rect& outer)
            inner.Max().x <= outer.Max().x + slack && inner.Max().y <= outer.Max().y + slack;
 }
 
-class PhoneScreenTest : public ::testing::Test {
+class PhoneScreenTest : public chase::testing::GameWindowTest<> {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::StartupHooks::RunAll();
-        chase::RegisterChaseTypes();
-        engine::WindowSettings settings;
-        settings.Width = static_cast<int>(Width);
-        settings.Height = static_cast<int>(Height);
-        settings.Gles = true;
-        if (!m_Display.Open(settings, std::filesystem::path(CHASE_SOURCE_DIR) / "assets/Fonts/DejaVuSans.ttf")) {
+        SetUpGame(std::filesystem::current_path() / "phone-screenshots");
+        if (!OpenWindow(static_cast<int>(Width), static_cast<int>(Height), /*gles=*/true)) {
             GTEST_SKIP() << "no OpenGL ES 3.0 context with SDL's offscreen driver; see the log";
         }
         // As the game's window sets it up.
         m_Ui.Scaler().SetExpands(true);
         m_Ui.SetSafeAreaInsets(PhoneInsets);
-        m_Runtime.AddSystem(m_Input);
-        m_Runtime.AddSystem(m_Ui);
-        m_Runtime.AddSystem(m_Display);
-        m_Directory = std::filesystem::current_path() / "phone-screenshots";
-        std::filesystem::create_directories(m_Directory);
-    }
-    void TearDown() override
-    {
-        m_Runtime.GetWorld().DestroyAll();
-        m_Display.Close();
     }
 
     // A finger at a canvas point (SDL gives fractions of the window, y down). At this size one
@@ -117,13 +102,6 @@ protected:
         return found != nullptr ? found->GetSceneObject().GetComponent<engine::UIRect>()->Area() : engine::Rect{};
     }
 
-    engine::Runtime m_Runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
-    engine::InputSystem m_Input;
-    engine::UISystem m_Ui;
-    engine::WindowSystem m_Display{m_Input, m_Ui};
-    engine::PhysicsWorld m_Physics{m_Runtime};
-    engine::SceneManager m_Scenes{m_Runtime};
-    std::filesystem::path m_Directory;
 };
 
 TEST_F(PhoneScreenTest, FingersAloneStartAndPlayAGameWithTheControlsInsideTheSafeArea)
