@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -16,25 +17,32 @@ Joint::~Joint() = default;
 void Joint::OnEnable()
 {
     if (PhysicsWorld* world = PhysicsWorld::ForComponent(*this)) {
-        world->AddJoint(*this);
+        JoinWorld(*world);
+    }
+}
+
+void Joint::JoinWorld(PhysicsWorld& world)
+{
+    if (m_Slot.Record == nullptr) {
+        world.AddJoint(*this, m_Slot);
     }
 }
 
 void Joint::OnDisable()
 {
-    if (m_World != nullptr) {
-        m_World->RemoveJoint(*this);
+    if (m_Slot.Record != nullptr) {
+        m_Slot.Record->World.RemoveJoint(*m_Slot.Record);
     }
 }
 
+bool Joint::IsActive() const { return m_Slot.Record != nullptr && m_Slot.Record->Constraint != nullptr; }
+
 void Joint::Changed()
 {
-    m_Reported = false;
-    m_HasRest = false;
-    if (m_World != nullptr) {
-        m_World->MarkJointDirty(*this);
-    } else {
-        m_Dirty = true;
+    m_Slot.Reported = false;
+    m_Slot.HasRest = false;
+    if (m_Slot.Record != nullptr) {
+        m_Slot.Record->World.MarkJointDirty(*m_Slot.Record);
     }
 }
 

@@ -6,15 +6,13 @@
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
-
-class btTypedConstraint;
 
 namespace engine {
 
 class PhysicsBody;
 class PhysicsWorld;
+struct JointRecord;
 
 enum class JointType {
     Fixed,     // no relative motion
@@ -31,6 +29,19 @@ struct JointLimits {
     // Cone-twist: the largest swing about SwingAxis and about Axis x SwingAxis.
     float Swing1 = 45.0f;
     float Swing2 = 45.0f;
+};
+
+// What a joint keeps of its time in physics worlds: the world's record of it while it is in one
+// (owned by the world), and the rest pose, which outlives the record (a joint switched off and on
+// keeps the rest it was built in).
+struct JointSlot {
+    JointRecord* Record = nullptr;
+    // This object's pose relative to the connected body's object (to the world without one) when
+    // the joint was first made after a setting change.
+    Pose Rest;
+    bool HasRest = false;
+    // An error about the joint's set-up was logged since its last setting change.
+    bool Reported = false;
 };
 
 // Holds the PhysicsBody on this joint's object to ConnectedBody (or, without one, to the place in
@@ -54,6 +65,8 @@ public:
     // without effect until it is set again.
     PhysicsBody* ConnectedBody() const { return m_ConnectedBody.Get(); }
     void SetConnectedBody(PhysicsBody* body);
+    // Whether a connected body was set (it may since have been destroyed).
+    bool HasConnectedBody() const { return m_HasConnectedBody; }
     // The shared point, in this object's local frame (m).
     const Vector3& Anchor() const { return m_Anchor; }
     void SetAnchor(const Vector3& anchor);
@@ -67,15 +80,17 @@ public:
     void SetLimits(const JointLimits& limits);
 
     // True while the joint acts on its bodies.
-    bool IsActive() const { return m_Constraint != nullptr; }
+    bool IsActive() const;
+
+    // Joins `world` unless the joint is in one already (a world made after the joint was enabled
+    // calls it for the joints it finds).
+    void JoinWorld(PhysicsWorld& world);
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
-
     void Changed();
 
     JointType m_Type = JointType::ConeTwist;
@@ -85,22 +100,7 @@ private:
     Vector3 m_Axis{1.0f, 0.0f, 0.0f};
     Vector3 m_SwingAxis{0.0f, 1.0f, 0.0f};
     JointLimits m_Limits;
-    // This object's pose relative to the connected body's object (to the world without one) when
-    // the joint was first made after a setting change.
-    Pose m_Rest;
-    bool m_HasRest = false;
-
-    PhysicsWorld* m_World = nullptr;
-    std::unique_ptr<btTypedConstraint> m_Constraint;
-    // What the constraint was made from: a remake is due when any of these changes.
-    PhysicsBody* m_BuiltBody = nullptr;
-    PhysicsBody* m_BuiltConnected = nullptr;
-    std::uint32_t m_BuiltBodyRevision = 0;
-    std::uint32_t m_BuiltConnectedRevision = 0;
-    // The constraint is in Bullet's world (while one of the bodies is simulated).
-    bool m_InWorld = false;
-    bool m_Dirty = true;
-    bool m_Reported = false;
+    JointSlot m_Slot;
 };
 
 } // namespace engine

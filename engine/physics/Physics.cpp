@@ -366,7 +366,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
     ClosestRay ray(MakeFilter(layerMask, triggers, ignoredBody));
-    world->m_Bullet->World.rayTest(from, to, ray);
+    world->Objects().World.rayTest(from, to, ray);
     if (ray.Hit == nullptr) {
         return false;
     }
@@ -393,7 +393,7 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     const btTransform from(btQuaternion::getIdentity(), ToBullet(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBullet(origin + unit * length));
     ClosestSweep sweep(MakeFilter(layerMask, triggers, ignoredBody));
-    world->m_Bullet->World.convexSweepTest(&sphere, from, to, sweep);
+    world->Objects().World.convexSweepTest(&sphere, from, to, sweep);
     if (sweep.Hit == nullptr) {
         return false;
     }
@@ -429,7 +429,7 @@ int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collid
     }
     const btSphereShape sphere(radius);
     const btTransform pose(btQuaternion::getIdentity(), ToBullet(center));
-    return Overlap(world->m_Bullet->Broadphase, sphere, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
+    return Overlap(world->Objects().Broadphase, sphere, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
 }
 
 int Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float radius, std::span<Collider*> results,
@@ -449,7 +449,7 @@ int Physics::OverlapCapsule(const Vector3& point0, const Vector3& point1, float 
     const btCapsuleShape capsule(radius, length);
     const Quaternion turn = length > 0.0f ? Quaternion::FromToRotation(Vector3::Up(), axis) : Quaternion::Identity();
     const btTransform pose(ToBullet(turn), ToBullet((point0 + point1) * 0.5f));
-    return Overlap(world->m_Bullet->Broadphase, capsule, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
+    return Overlap(world->Objects().Broadphase, capsule, pose, results, MakeFilter(layerMask, triggers, ignoredBody));
 }
 
 } // namespace engine

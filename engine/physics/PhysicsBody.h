@@ -113,7 +113,6 @@ protected:
     void OnDisable() override;
 
 private:
-    friend class Joint;
     friend class PhysicsWorld;
 
     Pose ObjectPose() const;

@@ -20,6 +20,8 @@ namespace engine {
 class Collider;
 class Joint;
 class PhysicsBody;
+struct JointRecord;
+struct JointSlot;
 
 // One Bullet world: the bodies, colliders and joints of the scene, stepped once per fixed step of
 // the runtime it was made for. Make it after the runtime and destroy it before the runtime; it
@@ -66,35 +68,37 @@ public:
     // Reads every body's and collider's transform now, teleporting what game code moved.
     void SyncTransforms();
 
-private:
-    friend class Collider;
-    friend class ContactDispatch;
-    friend class Joint;
-    friend class Physics;
-    friend class PhysicsBody;
+    // --- For the components and queries of engine/physics ------------------------------------
+    // The world keeps what it simulates in records of its own (PhysicsRecords.h); the components
+    // keep only their definition and a handle to their record.
+
+    // The Bullet objects behind the world (BulletWorld.h).
     struct Bullet;
+    Bullet& Objects() { return *m_Bullet; }
 
     // The world a physics component joins when it is enabled; without one a warning is logged
     // (once) and the component stays inert.
     static PhysicsWorld* ForComponent(const Component& component);
 
-    // Registration, called by the components' enable and disable hooks.
+    // Registration, called by the components' enable and disable hooks (and by a new world for
+    // the components already enabled).
     void AddBody(PhysicsBody& body);
     void RemoveBody(PhysicsBody& body);
     void AddCollider(Collider& collider);
     void RemoveCollider(Collider& collider);
-    void AddJoint(Joint& joint);
-    void RemoveJoint(Joint& joint);
+    void AddJoint(Joint& joint, JointSlot& slot);
+    void RemoveJoint(JointRecord& joint);
 
     // Change notices from the components.
     void MarkAttachmentsDirty();
     void MarkColliderShapeDirty(Collider& collider);
     void MarkBodyDirty(PhysicsBody& body);
-    void MarkJointDirty(Joint& joint);
+    void MarkJointDirty(JointRecord& joint);
     void ApplyBodyType(PhysicsBody& body);
     void ApplyBodySettings(PhysicsBody& body);
     void TeleportBody(PhysicsBody& body, const Pose& pose);
 
+private:
     // Placement of colliders: a solid collider with a body is a child of the body's compound
     // shape; a trigger, or a collider without a body, is a collision object of its own.
     PhysicsBody* FindOwningBody(const Collider& collider) const;
@@ -117,20 +121,20 @@ private:
     void InstallBodyShape(PhysicsBody& body, btCollisionShape& shape);
     void SetBodyShape(PhysicsBody& body, btCollisionShape& shape);
     // Rebuilding a joint's constraint, in its stages.
-    void RebuildJoint(Joint& joint);
-    bool FindJointBodies(Joint& joint, PhysicsBody*& own, PhysicsBody*& other);
-    static bool IsJointUpToDate(const Joint& joint, const PhysicsBody& own, const PhysicsBody* other);
+    void RebuildJoint(JointRecord& joint);
+    bool FindJointBodies(JointRecord& joint, PhysicsBody*& own, PhysicsBody*& other);
+    static bool IsJointUpToDate(const JointRecord& joint, const PhysicsBody& own, const PhysicsBody* other);
     // The joint's frame in world space.
     static btTransform JointWorldFrame(const Joint& joint);
     static std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& bodyA, btRigidBody& bodyB,
                                                              const btTransform& frameA, const btTransform& frameB);
-    void BuildJointConstraint(Joint& joint, PhysicsBody& own, PhysicsBody* other);
-    void DestroyJointConstraint(Joint& joint);
+    void BuildJointConstraint(JointRecord& joint, PhysicsBody& own, PhysicsBody* other);
+    void DestroyJointConstraint(JointRecord& joint);
     // Membership of Bullet's world: bodies and joints that cannot take part stay out of it.
     static bool WantsBodyInWorld(const PhysicsBody& body);
-    static bool WantsJointInWorld(const Joint& joint);
+    static bool WantsJointInWorld(const JointRecord& joint);
     void UpdateBodyMembership(PhysicsBody& body);
-    void UpdateJointMembership(Joint& joint);
+    void UpdateJointMembership(JointRecord& joint);
     void AddBodyObject(PhysicsBody& body);
     void RemoveBodyObject(PhysicsBody& body);
     void AddColliderObject(Collider& collider);
@@ -153,7 +157,7 @@ private:
     std::vector<PhysicsBody*> m_Bodies;      // registration order
     std::vector<PhysicsBody*> m_WriteOrder;  // bodies sorted parents first, for WriteBack
     std::vector<Collider*> m_Colliders;      // registration order
-    std::vector<Joint*> m_Joints;            // registration order
+    std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
     int m_SolverIterations = 10;
     std::int64_t m_StepCount = 0;

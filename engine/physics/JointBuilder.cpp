@@ -1,0 +1,218 @@
+// Joints: registration, the rebuild of a joint's constraint from its definition and its bodies'
+// poses, and the constraint's membership of Bullet's world.
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsRecords.h"
+#include "engine/physics/PosePath.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace engine {
+
+using namespace worldhelp;
+
+void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
+{
+    assert(slot.Record == nullptr);
+    m_Joints.push_back(std::make_unique<JointRecord>(*this, joint, slot));
+    slot.Record = m_Joints.back().get();
+    MarkJointDirty(*slot.Record);
+}
+
+void PhysicsWorld::RemoveJoint(JointRecord& joint)
+{
+    assert(&joint.World == this);
+    DestroyJointConstraint(joint);
+    joint.Slot.Record = nullptr;
+    std::erase_if(m_Joints, [&joint](const std::unique_ptr<JointRecord>& record) { return record.get() == &joint; });
+}
+
+bool PhysicsWorld::WantsJointInWorld(const JointRecord& joint)
+{
+    // Between bodies that only game code moves a joint has nothing to do.
+    return joint.Constraint != nullptr && joint.BuiltBody != nullptr &&
+           (!joint.BuiltBody->m_IsKinematic ||
+            (joint.BuiltConnected != nullptr && !joint.BuiltConnected->m_IsKinematic));
+}
+
+void PhysicsWorld::UpdateJointMembership(JointRecord& joint)
+{
+    const bool wanted = WantsJointInWorld(joint);
+    if (wanted == joint.InWorld) {
+        return;
+    }
+    PhysicsBody* bodies[] = {joint.BuiltBody, joint.BuiltConnected};
+    if (wanted) {
+        // The bodies join the world before the constraint that refers to them.
+        for (PhysicsBody* body : bodies) {
+            if (body != nullptr) {
+                ++body->m_WorldJoints;
+                UpdateBodyMembership(*body);
+            }
+        }
+        m_Bullet->World.addConstraint(joint.Constraint.get(), true);
+        joint.InWorld = true;
+        return;
+    }
+    m_Bullet->World.removeConstraint(joint.Constraint.get());
+    joint.InWorld = false;
+    for (PhysicsBody* body : bodies) {
+        if (body != nullptr) {
+            --body->m_WorldJoints;
+            UpdateBodyMembership(*body);
+        }
+    }
+}
+
+void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
+{
+    if (joint.Constraint != nullptr) {
+        if (joint.InWorld) {
+            m_Bullet->World.removeConstraint(joint.Constraint.get());
+            joint.InWorld = false;
+            for (PhysicsBody* body : {joint.BuiltBody, joint.BuiltConnected}) {
+                if (body != nullptr) {
+                    --body->m_WorldJoints;
+                    UpdateBodyMembership(*body);
+                }
+            }
+        }
+        joint.Constraint.reset();
+    }
+    joint.BuiltBody = nullptr;
+    joint.BuiltConnected = nullptr;
+}
+
+void PhysicsWorld::RebuildJoint(JointRecord& joint)
+{
+    PhysicsBody* own = nullptr;
+    PhysicsBody* other = nullptr;
+    if (!FindJointBodies(joint, own, other)) {
+        DestroyJointConstraint(joint);
+        return;
+    }
+    if (IsJointUpToDate(joint, *own, other)) {
+        return;
+    }
+    DestroyJointConstraint(joint);
+    joint.Dirty = false;
+    BuildJointConstraint(joint, *own, other);
+}
+
+bool PhysicsWorld::FindJointBodies(JointRecord& joint, PhysicsBody*& own, PhysicsBody*& other)
+{
+    own = joint.Owner.GetSceneObject().GetComponent<PhysicsBody>();
+    other = joint.Owner.ConnectedBody();
+    if (own == nullptr || own->m_World != this || (joint.Owner.HasConnectedBody() && (other == nullptr || other->m_World != this))) {
+        if (own == nullptr && !joint.Slot.Reported) {
+            joint.Slot.Reported = true;
+            Log::Error("Joint on '{}' needs a PhysicsBody on the same object", joint.Owner.GetSceneObject().Name());
+        }
+        return false;
+    }
+    if (other == own) {
+        if (!joint.Slot.Reported) {
+            joint.Slot.Reported = true;
+            Log::Error("Joint on '{}' is connected to its own body", joint.Owner.GetSceneObject().Name());
+        }
+        return false;
+    }
+    return true;
+}
+
+bool PhysicsWorld::IsJointUpToDate(const JointRecord& joint, const PhysicsBody& own, const PhysicsBody* other)
+{
+    return joint.Constraint != nullptr && !joint.Dirty && joint.BuiltBody == &own &&
+           joint.BuiltConnected == other && joint.BuiltBodyRevision == own.m_Revision &&
+           (other == nullptr || joint.BuiltConnectedRevision == other->m_Revision);
+}
+
+btTransform PhysicsWorld::JointWorldFrame(const Joint& joint)
+{
+    // The anchor, with the axes turned as the object is.
+    const Transform& transform = joint.GetTransform();
+    const Quaternion rotation = transform.Rotation();
+    Vector3 axis = (rotation * joint.Axis()).Normalized();
+    if (axis == Vector3::Zero()) {
+        axis = rotation * Vector3::Right();
+    }
+    Vector3 swing = rotation * joint.SwingAxis();
+    swing = (swing - axis * Vector3::Dot(swing, axis)).Normalized();
+    if (swing == Vector3::Zero()) {
+        swing = Vector3::Cross(axis, std::fabs(axis.y) < 0.9f ? Vector3::Up() : Vector3::Right()).Normalized();
+    }
+    const Vector3 third = Vector3::Cross(axis, swing);
+    auto basisFromColumns = [](const Vector3& x, const Vector3& y, const Vector3& z) {
+        return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    };
+    // Bullet's hinge turns about the frame's z axis, the cone-twist joint twists about its x axis.
+    const btMatrix3x3 basis = joint.Type() == JointType::Hinge ? basisFromColumns(swing, third, axis)
+                                                               : basisFromColumns(axis, swing, third);
+    return btTransform(basis, ToBullet(transform.TransformPoint(joint.Anchor())));
+}
+
+std::unique_ptr<btTypedConstraint> PhysicsWorld::MakeConstraint(const Joint& joint, btRigidBody& bodyA,
+                                                                 btRigidBody& bodyB, const btTransform& frameA,
+                                                                 const btTransform& frameB)
+{
+    const JointLimits& limits = joint.Limits();
+    const float minimumSpan = 0.001f;
+    switch (joint.Type()) {
+    case JointType::Fixed:
+        return std::make_unique<btFixedConstraint>(bodyA, bodyB, frameA, frameB);
+    case JointType::Hinge: {
+        auto hinge = std::make_unique<btHingeConstraint>(bodyA, bodyB, frameA, frameB, false);
+        hinge->setLimit(limits.Low * Mathf::Deg2Rad, limits.High * Mathf::Deg2Rad);
+        return hinge;
+    }
+    case JointType::ConeTwist: {
+        // Bullet's twist range is symmetric: turn frame A to the middle of ours.
+        const float middle = 0.5f * (limits.Low + limits.High) * Mathf::Deg2Rad;
+        const float twistSpan = std::max(0.5f * (limits.High - limits.Low) * Mathf::Deg2Rad, minimumSpan);
+        const btTransform turnedA = frameA * btTransform(btQuaternion(btVector3(1.0f, 0.0f, 0.0f), middle));
+        auto cone = std::make_unique<btConeTwistConstraint>(bodyA, bodyB, turnedA, frameB);
+        // Bullet's first span is about the frame's z axis, the second about its y axis.
+        cone->setLimit(std::max(limits.Swing2 * Mathf::Deg2Rad, minimumSpan),
+                       std::max(limits.Swing1 * Mathf::Deg2Rad, minimumSpan), twistSpan);
+        return cone;
+    }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::BuildJointConstraint(JointRecord& joint, PhysicsBody& own, PhysicsBody* other)
+{
+    const btTransform worldFrame = JointWorldFrame(joint.Owner);
+    // The connected side holds the frame where it lies with the two objects in their rest pose,
+    // so a remake in another pose keeps the limits where they were.
+    const btTransform ownPose = ToBullet(posepath::WorldPose(joint.Owner.GetTransform()));
+    const btTransform connectedPose =
+        other != nullptr ? ToBullet(posepath::WorldPose(other->GetTransform())) : btTransform::getIdentity();
+    if (!joint.Slot.HasRest) {
+        joint.Slot.Rest = FromBullet(connectedPose.inverse() * ownPose);
+        joint.Slot.HasRest = true;
+    }
+    const btTransform restFrame = connectedPose * ToBullet(joint.Slot.Rest) * ownPose.inverse() * worldFrame;
+
+    btRigidBody& bodyA = *own.m_RigidBody;
+    btRigidBody& bodyB = other != nullptr ? *other->m_RigidBody : btTypedConstraint::getFixedBody();
+    const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
+    const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
+    joint.Constraint = MakeConstraint(joint.Owner, bodyA, bodyB, frameA, frameB);
+    joint.BuiltBody = &own;
+    joint.BuiltConnected = other;
+    joint.BuiltBodyRevision = own.m_Revision;
+    joint.BuiltConnectedRevision = other != nullptr ? other->m_Revision : 0;
+    UpdateJointMembership(joint);
+}
+
+} // namespace engine
