@@ -72,9 +72,9 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body)
     while (compound.getNumChildShapes() > 0) {
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     }
-    for (Collider* solid : body.m_Solids) {
-        solid->m_Placement = Collider::Placement::None;
-        solid->m_Body = nullptr;
+    for (ColliderRecord* solid : body.m_Solids) {
+        solid->Placement = ColliderPlacement::None;
+        solid->Body = nullptr;
     }
     body.m_Solids.clear();
     while (!body.m_Triggers.empty()) {
@@ -189,7 +189,7 @@ void PhysicsWorld::TeleportBody(PhysicsBody& body, const Pose& pose)
     transform.SetPositionAndRotation(pose.Position, pose.Rotation);
     body.m_SyncedPose = posepath::WorldPose(transform);
     body.m_SyncedRevision = transform.Revision();
-    for (Collider* trigger : body.m_Triggers) {
+    for (ColliderRecord* trigger : body.m_Triggers) {
         SyncCollider(*trigger);
     }
 }
@@ -256,28 +256,28 @@ PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(PhysicsBody& body)
     float volume = 0.0f;
     Vector3 weighted;
     SolidShapes solids;
-    for (Collider* solid : body.m_Solids) {
-        const Vector3 scale = solid->WorldScale();
-        if (solid->m_ShapeDirty || solid->m_Shape == nullptr || scale != solid->m_ShapeScale) {
-            solid->m_Shape = solid->BuildShape(scale);
-            solid->m_ShapeScale = scale;
-            solid->m_ShapeDirty = false;
-            if (solid->m_Shape != nullptr) {
-                solid->m_Shape->setUserPointer(solid);
+    for (ColliderRecord* solid : body.m_Solids) {
+        const Vector3 scale = WorldScale(solid->Owner);
+        if (solid->ShapeDirty || solid->Shape == nullptr || scale != solid->ShapeScale) {
+            solid->Shape = solid->Owner.BuildShape(scale);
+            solid->ShapeScale = scale;
+            solid->ShapeDirty = false;
+            if (solid->Shape != nullptr) {
+                solid->Shape->setUserPointer(&solid->Owner);
             }
         }
-        solid->m_SyncedPose =
-            posepath::RelativePose(solid->GetTransform(), body.GetTransform(), solid->ShapeCenter());
-        solid->m_SyncedRevision = 0;
-        if (solid->m_Shape != nullptr) {
-            const float v = solid->ShapeVolume(scale);
+        solid->SyncedPose =
+            posepath::RelativePose(solid->Owner.GetTransform(), body.GetTransform(), solid->Owner.ShapeCenter());
+        solid->SyncedRevision = 0;
+        if (solid->Shape != nullptr) {
+            const float v = solid->Owner.ShapeVolume(scale);
             volume += v;
-            weighted += solid->m_SyncedPose.Position * v;
+            weighted += solid->SyncedPose.Position * v;
             solids.Lone = solid;
             ++solids.Count;
         }
     }
-    solids.CenterOfMass = solids.Count == 1 ? solids.Lone->m_SyncedPose.Position
+    solids.CenterOfMass = solids.Count == 1 ? solids.Lone->SyncedPose.Position
                           : volume > 0.0f   ? weighted / volume
                                             : Vector3::Zero();
     return solids;
@@ -290,16 +290,16 @@ btCollisionShape& PhysicsWorld::ChooseBodyShape(PhysicsBody& body, const SolidSh
     // make Bullet allocate whenever they meet, lone shapes never do.
     inertia.setValue(0.1f * body.m_Mass, 0.1f * body.m_Mass, 0.1f * body.m_Mass); // a half-metre ball
     btCompoundShape& compound = *body.m_Compound;
-    if (solids.Count == 1 && std::fabs(solids.Lone->m_SyncedPose.Rotation.w) > 1.0f - 1e-6f) {
-        btCollisionShape& shape = *solids.Lone->m_Shape;
+    if (solids.Count == 1 && std::fabs(solids.Lone->SyncedPose.Rotation.w) > 1.0f - 1e-6f) {
+        btCollisionShape& shape = *solids.Lone->Shape;
         shape.calculateLocalInertia(body.m_Mass, inertia);
         return shape;
     }
     if (solids.Count > 0) {
-        for (Collider* solid : body.m_Solids) {
-            if (solid->m_Shape != nullptr) {
-                const Pose child{solid->m_SyncedPose.Position - solids.CenterOfMass, solid->m_SyncedPose.Rotation};
-                compound.addChildShape(ToBullet(child), solid->m_Shape.get());
+        for (ColliderRecord* solid : body.m_Solids) {
+            if (solid->Shape != nullptr) {
+                const Pose child{solid->SyncedPose.Position - solids.CenterOfMass, solid->SyncedPose.Rotation};
+                compound.addChildShape(ToBullet(child), solid->Shape.get());
             }
         }
         compound.recalculateLocalAabb();

@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletCollisionCommon.h>
@@ -16,16 +17,25 @@ Collider::~Collider() = default;
 void Collider::OnEnable()
 {
     if (PhysicsWorld* world = PhysicsWorld::ForComponent(*this)) {
-        world->AddCollider(*this);
+        JoinWorld(*world);
+    }
+}
+
+void Collider::JoinWorld(PhysicsWorld& world)
+{
+    if (m_Record == nullptr) {
+        world.AddCollider(*this, m_Record);
     }
 }
 
 void Collider::OnDisable()
 {
-    if (m_World != nullptr) {
-        m_World->RemoveCollider(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.RemoveCollider(*m_Record);
     }
 }
+
+PhysicsBody* Collider::AttachedBody() const { return m_Record != nullptr ? m_Record->Body : nullptr; }
 
 void Collider::SetIsTrigger(bool isTrigger)
 {
@@ -33,36 +43,23 @@ void Collider::SetIsTrigger(bool isTrigger)
         return;
     }
     m_IsTrigger = isTrigger;
-    if (m_World != nullptr) {
+    if (m_Record != nullptr) {
         // A trigger is a collision object of its own: it may leave or join a body's shape, and a
         // standalone one is remade with the other flags.
-        m_World->MarkColliderShapeDirty(*this);
-        m_World->MarkAttachmentsDirty();
+        m_Record->World.MarkColliderShapeDirty(*m_Record);
+        m_Record->World.MarkAttachmentsDirty();
     }
 }
 
 void Collider::ShapeChanged()
 {
-    if (m_World != nullptr) {
-        m_World->MarkColliderShapeDirty(*this);
-    } else {
-        m_ShapeDirty = true;
+    // Outside a world there is nothing to remake: a collider joining one builds its shape afresh.
+    if (m_Record != nullptr) {
+        m_Record->World.MarkColliderShapeDirty(*m_Record);
     }
 }
 
 Vector3 Collider::WorldCenter() const { return GetTransform().TransformPoint(ShapeCenter()); }
-
-Pose Collider::WorldShapePose() const
-{
-    const Transform& transform = GetTransform();
-    return {transform.TransformPoint(ShapeCenter()), transform.Rotation()};
-}
-
-Vector3 Collider::WorldScale() const
-{
-    const Vector3 scale = GetTransform().LossyScale();
-    return {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
-}
 
 Collider* bullet::ColliderOf(const btCollisionObject* object, int childIndex)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/math/Pose.h"
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
@@ -17,6 +16,7 @@ class FieldList;
 
 class PhysicsBody;
 class PhysicsWorld;
+struct ColliderRecord;
 
 // The base of the shapes that take part in physics. A collider belongs to the nearest enabled
 // PhysicsBody found from its own object upwards (its own object first); without one it is static.
@@ -38,17 +38,18 @@ public:
 
     // The body the collider belongs to, once the world has placed it (the next step or query);
     // null for a static collider or one that is not in a world.
-    PhysicsBody* AttachedBody() const { return m_Body; }
+    PhysicsBody* AttachedBody() const;
 
     // The world-space centre of the shape (m).
     Vector3 WorldCenter() const;
 
-protected:
-    Collider();
+    // Whether the collider is in a physics world (enabled while one runs).
+    bool InWorld() const { return m_Record != nullptr; }
+    // Joins `world` unless the collider is in one already (a world made after the collider was
+    // enabled calls it for the colliders it finds).
+    void JoinWorld(PhysicsWorld& world);
 
-    void OnEnable() override;
-    void OnDisable() override;
-
+    // The shape, as the physics world builds it.
     // Makes the Bullet shape centred on the collider's centre, its sizes multiplied by `scale`
     // (the object's absolute world scale). Null when the collider has no usable shape.
     virtual std::unique_ptr<btCollisionShape> BuildShape(const Vector3& scale) const = 0;
@@ -58,37 +59,21 @@ protected:
     virtual float ShapeVolume(const Vector3& scale) const = 0;
     // Triangle meshes are static only.
     virtual bool CanBelongToBody() const { return true; }
+
+protected:
+    Collider();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
     // Subclasses call this after a change of their shape's sizes.
     void ShapeChanged();
 
     bool m_IsTrigger = false;
 
 private:
-    friend class ContactDispatch;
-    friend class Physics;
-    friend class PhysicsWorld;
-
-    // Not in the world; part of its body's shape; a collision object of its own.
-    enum class Placement : std::uint8_t { None, BodyPart, Standalone };
-
-    // The pose of the shape in world space.
-    Pose WorldShapePose() const;
-    Vector3 WorldScale() const;
-
-    PhysicsWorld* m_World = nullptr;
-    PhysicsBody* m_Body = nullptr;
-    std::unique_ptr<btCollisionShape> m_Shape;
-    // The collider's own collision object when it is standalone.
-    std::unique_ptr<btCollisionObject> m_Object;
-    Placement m_Placement = Placement::None;
-    bool m_ShapeDirty = true;
-    // What the world last read from the transform: the shape's world pose for a standalone
-    // collider, its pose relative to the body's object for a body part.
-    Pose m_SyncedPose;
-    // The transform's revision when m_SyncedPose was last compared with it (0: compare again).
-    std::uint64_t m_SyncedRevision = 0;
-    Vector3 m_ShapeScale{1.0f, 1.0f, 1.0f};
-    int m_SyncedLayer = 0;
+    // The world's record of the collider while it is in one.
+    ColliderRecord* m_Record = nullptr;
 };
 
 } // namespace engine

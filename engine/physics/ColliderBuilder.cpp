@@ -20,29 +20,27 @@ namespace engine {
 
 using namespace worldhelp;
 
-void PhysicsWorld::AddCollider(Collider& collider)
+void PhysicsWorld::AddCollider(Collider& collider, ColliderRecord*& handle)
 {
-    assert(collider.m_World == nullptr);
-    collider.m_World = this;
-    collider.m_Placement = Collider::Placement::None;
-    collider.m_Body = nullptr;
-    collider.m_ShapeDirty = true;
-    m_Colliders.push_back(&collider);
+    assert(handle == nullptr);
+    m_Colliders.push_back(std::make_unique<ColliderRecord>(*this, collider, handle));
+    handle = m_Colliders.back().get();
     MarkAttachmentsDirty();
 }
 
-void PhysicsWorld::RemoveCollider(Collider& collider)
+void PhysicsWorld::RemoveCollider(ColliderRecord& collider)
 {
-    assert(collider.m_World == this);
+    assert(&collider.World == this);
     UnplaceCollider(collider);
-    m_Contacts.Forget(collider);
-    std::erase(m_Colliders, &collider);
-    collider.m_World = nullptr;
+    m_Contacts.Forget(collider.Owner);
+    collider.Handle = nullptr;
+    std::erase_if(m_Colliders,
+                  [&collider](const std::unique_ptr<ColliderRecord>& record) { return record.get() == &collider; });
 }
 
-PhysicsBody* PhysicsWorld::FindOwningBody(const Collider& collider) const
+PhysicsBody* PhysicsWorld::FindOwningBody(const ColliderRecord& collider) const
 {
-    for (const Transform* at = &collider.GetTransform(); at != nullptr; at = at->Parent()) {
+    for (const Transform* at = &collider.Owner.GetTransform(); at != nullptr; at = at->Parent()) {
         for (Component* component : at->GetSceneObject().Components()) {
             auto* body = dynamic_cast<PhysicsBody*>(component);
             if (body != nullptr && body->m_World == this) {
@@ -53,26 +51,26 @@ PhysicsBody* PhysicsWorld::FindOwningBody(const Collider& collider) const
     return nullptr;
 }
 
-void PhysicsWorld::PlaceCollider(Collider& collider)
+void PhysicsWorld::PlaceCollider(ColliderRecord& collider)
 {
     PhysicsBody* body = FindOwningBody(collider);
-    const bool refused = body != nullptr && !collider.CanBelongToBody();
+    const bool refused = body != nullptr && !collider.Owner.CanBelongToBody();
     if (refused) {
         body = nullptr;
     }
-    const Collider::Placement wanted =
-        body != nullptr && !collider.m_IsTrigger ? Collider::Placement::BodyPart : Collider::Placement::Standalone;
-    if (collider.m_Placement == wanted && collider.m_Body == body) {
+    const ColliderPlacement wanted =
+        body != nullptr && !collider.Owner.IsTrigger() ? ColliderPlacement::BodyPart : ColliderPlacement::Standalone;
+    if (collider.Placement == wanted && collider.Body == body) {
         return;
     }
     if (refused) {
         Log::Error("MeshCollider on '{}': triangle meshes are static only; it stays static under its PhysicsBody",
-                   collider.GetSceneObject().Name());
+                   collider.Owner.GetSceneObject().Name());
     }
     UnplaceCollider(collider);
-    collider.m_Body = body;
-    if (wanted == Collider::Placement::BodyPart) {
-        collider.m_Placement = Collider::Placement::BodyPart;
+    collider.Body = body;
+    if (wanted == ColliderPlacement::BodyPart) {
+        collider.Placement = ColliderPlacement::BodyPart;
         body->m_Solids.push_back(&collider);
         MarkBodyDirty(*body);
     } else {
@@ -80,17 +78,17 @@ void PhysicsWorld::PlaceCollider(Collider& collider)
     }
 }
 
-void PhysicsWorld::UnplaceCollider(Collider& collider)
+void PhysicsWorld::UnplaceCollider(ColliderRecord& collider)
 {
-    if (collider.m_Placement == Collider::Placement::BodyPart) {
-        PhysicsBody& body = *collider.m_Body;
+    if (collider.Placement == ColliderPlacement::BodyPart) {
+        PhysicsBody& body = *collider.Body;
         btCompoundShape& compound = *body.m_Compound;
         btRigidBody& rigidBody = *body.m_RigidBody;
-        if (collider.m_Shape != nullptr && rigidBody.getCollisionShape() == collider.m_Shape.get()) {
+        if (collider.Shape != nullptr && rigidBody.getCollisionShape() == collider.Shape.get()) {
             SetBodyShape(body, compound);
         } else {
             for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-                if (compound.getChildShape(i) == collider.m_Shape.get()) {
+                if (compound.getChildShape(i) == collider.Shape.get()) {
                     compound.removeChildShapeByIndex(i);
                     compound.recalculateLocalAabb();
                     break;
@@ -104,81 +102,81 @@ void PhysicsWorld::UnplaceCollider(Collider& collider)
         }
         std::erase(body.m_Solids, &collider);
         MarkBodyDirty(body);
-    } else if (collider.m_Placement == Collider::Placement::Standalone) {
+    } else if (collider.Placement == ColliderPlacement::Standalone) {
         RemoveColliderObject(collider);
-        if (collider.m_Body != nullptr) {
-            std::erase(collider.m_Body->m_Triggers, &collider);
+        if (collider.Body != nullptr) {
+            std::erase(collider.Body->m_Triggers, &collider);
         }
     }
-    collider.m_Placement = Collider::Placement::None;
-    collider.m_Body = nullptr;
+    collider.Placement = ColliderPlacement::None;
+    collider.Body = nullptr;
 }
 
-void PhysicsWorld::PlaceStandalone(Collider& collider)
+void PhysicsWorld::PlaceStandalone(ColliderRecord& collider)
 {
-    collider.m_Placement = Collider::Placement::Standalone;
-    const Vector3 scale = collider.WorldScale();
-    if (collider.m_ShapeDirty || collider.m_Shape == nullptr || scale != collider.m_ShapeScale) {
-        if (collider.m_Object != nullptr) {
-            collider.m_Object->setCollisionShape(nullptr);
+    collider.Placement = ColliderPlacement::Standalone;
+    const Vector3 scale = WorldScale(collider.Owner);
+    if (collider.ShapeDirty || collider.Shape == nullptr || scale != collider.ShapeScale) {
+        if (collider.Object != nullptr) {
+            collider.Object->setCollisionShape(nullptr);
         }
-        collider.m_Shape = collider.BuildShape(scale);
-        collider.m_ShapeScale = scale;
-        collider.m_ShapeDirty = false;
-        if (collider.m_Shape != nullptr) {
-            collider.m_Shape->setUserPointer(&collider);
+        collider.Shape = collider.Owner.BuildShape(scale);
+        collider.ShapeScale = scale;
+        collider.ShapeDirty = false;
+        if (collider.Shape != nullptr) {
+            collider.Shape->setUserPointer(&collider.Owner);
         }
     }
-    if (collider.m_Body != nullptr) {
-        collider.m_Body->m_Triggers.push_back(&collider);
+    if (collider.Body != nullptr) {
+        collider.Body->m_Triggers.push_back(&collider);
     }
-    if (collider.m_Shape == nullptr) {
+    if (collider.Shape == nullptr) {
         return; // no usable shape: takes no part until it gets one
     }
-    if (collider.m_Object == nullptr) {
-        collider.m_Object = std::make_unique<btCollisionObject>();
+    if (collider.Object == nullptr) {
+        collider.Object = std::make_unique<btCollisionObject>();
     }
-    btCollisionObject& object = *collider.m_Object;
-    object.setCollisionShape(collider.m_Shape.get());
-    int flags = collider.m_Body != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (collider.m_IsTrigger) {
+    btCollisionObject& object = *collider.Object;
+    object.setCollisionShape(collider.Shape.get());
+    int flags = collider.Body != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (collider.Owner.IsTrigger()) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
     object.setCollisionFlags(flags);
-    object.setUserPointer(&collider);
+    object.setUserPointer(&collider.Owner);
     object.setUserIndex(bullet::ColliderObjectKind);
-    object.setUserIndex2(collider.m_Body != nullptr ? collider.m_Body->InstanceId() : 0);
-    collider.m_SyncedPose = collider.WorldShapePose();
-    collider.m_SyncedRevision = 0;
-    object.setWorldTransform(ToBullet(collider.m_SyncedPose));
-    object.setInterpolationWorldTransform(ToBullet(collider.m_SyncedPose));
+    object.setUserIndex2(collider.Body != nullptr ? collider.Body->InstanceId() : 0);
+    collider.SyncedPose = WorldShapePose(collider.Owner);
+    collider.SyncedRevision = 0;
+    object.setWorldTransform(ToBullet(collider.SyncedPose));
+    object.setInterpolationWorldTransform(ToBullet(collider.SyncedPose));
     AddColliderObject(collider);
 }
 
-void PhysicsWorld::RebuildStandaloneShape(Collider& collider)
+void PhysicsWorld::RebuildStandaloneShape(ColliderRecord& collider)
 {
-    PhysicsBody* body = collider.m_Body;
+    PhysicsBody* body = collider.Body;
     UnplaceCollider(collider);
-    collider.m_Body = body;
+    collider.Body = body;
     PlaceStandalone(collider);
 }
 
-void PhysicsWorld::AddColliderObject(Collider& collider)
+void PhysicsWorld::AddColliderObject(ColliderRecord& collider)
 {
-    btCollisionObject& object = *collider.m_Object;
-    const int layer = collider.GetSceneObject().Layer();
+    btCollisionObject& object = *collider.Object;
+    const int layer = collider.Owner.GetSceneObject().Layer();
     m_Bullet->World.addCollisionObject(&object, LayerGroup(layer), LayerMask(layer));
-    collider.m_SyncedLayer = layer;
+    collider.SyncedLayer = layer;
     // Static objects sleep, so that bodies resting on them can sleep too; a body's trigger stays
     // awake so that it notices what it moves into.
-    object.forceActivationState(collider.m_Body != nullptr ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    object.forceActivationState(collider.Body != nullptr ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
 }
 
-void PhysicsWorld::RemoveColliderObject(Collider& collider)
+void PhysicsWorld::RemoveColliderObject(ColliderRecord& collider)
 {
-    if (collider.m_Object != nullptr && collider.m_Object->getBroadphaseHandle() != nullptr) {
-        WakeTouching(collider.m_Object.get());
-        m_Bullet->World.removeCollisionObject(collider.m_Object.get());
+    if (collider.Object != nullptr && collider.Object->getBroadphaseHandle() != nullptr) {
+        WakeTouching(collider.Object.get());
+        m_Bullet->World.removeCollisionObject(collider.Object.get());
     }
 }
 

@@ -22,7 +22,7 @@ constexpr std::size_t InitialPairs = 256;
 bool ContactDispatch::InWorld(const WeakHandle<Collider>& collider)
 {
     const Collider* target = collider.Get();
-    return target != nullptr && target->m_World != nullptr;
+    return target != nullptr && target->InWorld();
 }
 
 ContactDispatch::ContactDispatch()

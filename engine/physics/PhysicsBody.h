@@ -20,6 +20,7 @@ class FieldList;
 
 class Collider;
 class PhysicsWorld;
+struct ColliderRecord;
 
 // How AddForce and its relatives act.
 enum class ForceMode {
@@ -134,8 +135,8 @@ private:
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btRigidBody> m_RigidBody;
     // Solid colliders in compound-child order, and the triggers that belong to the body.
-    std::vector<Collider*> m_Solids;
-    std::vector<Collider*> m_Triggers;
+    std::vector<ColliderRecord*> m_Solids;
+    std::vector<ColliderRecord*> m_Triggers;
     // Centre of mass in the object's frame (rotation only, m): the Bullet body's frame is the
     // object's pose shifted by it.
     Vector3 m_CenterOfMass;

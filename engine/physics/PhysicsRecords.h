@@ -5,11 +5,14 @@
 
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/BulletWorld.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsBody.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +39,35 @@ struct JointRecord {
     bool Dirty = true;
 };
 
+// Not in the world; part of its body's shape; a collision object of its own.
+enum class ColliderPlacement : std::uint8_t { None, BodyPart, Standalone };
+
+// A collider's simulation state, owned by the world while the collider is in it; the collider
+// holds `Handle`, which the world clears when the record goes.
+struct ColliderRecord {
+    ColliderRecord(PhysicsWorld& world, Collider& collider, ColliderRecord*& handle)
+        : World(world), Owner(collider), Handle(handle)
+    {
+    }
+
+    PhysicsWorld& World;
+    Collider& Owner;
+    ColliderRecord*& Handle;
+    PhysicsBody* Body = nullptr;
+    std::unique_ptr<btCollisionShape> Shape;
+    // The collider's own collision object when it is standalone.
+    std::unique_ptr<btCollisionObject> Object;
+    ColliderPlacement Placement = ColliderPlacement::None;
+    bool ShapeDirty = true;
+    // What the world last read from the transform: the shape's world pose for a standalone
+    // collider, its pose relative to the body's object for a body part.
+    Pose SyncedPose;
+    // The transform's revision when SyncedPose was last compared with it (0: compare again).
+    std::uint64_t SyncedRevision = 0;
+    Vector3 ShapeScale{1.0f, 1.0f, 1.0f};
+    int SyncedLayer = 0;
+};
+
 namespace worldhelp {
 
 using bullet::FromBullet;
@@ -59,6 +91,20 @@ inline bool IsShapeless(const btCollisionObject& object)
     const btCollisionShape* shape = object.getCollisionShape();
     return shape == nullptr ||
            (shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0);
+}
+
+// The pose of a collider's shape in world space.
+inline Pose WorldShapePose(const Collider& collider)
+{
+    const Transform& transform = collider.GetTransform();
+    return {transform.TransformPoint(collider.ShapeCenter()), transform.Rotation()};
+}
+
+// A collider's shape is scaled by the absolute world scale of its object.
+inline Vector3 WorldScale(const Collider& collider)
+{
+    const Vector3 scale = collider.GetTransform().LossyScale();
+    return {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
 }
 
 } // namespace worldhelp

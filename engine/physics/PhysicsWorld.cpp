@@ -59,9 +59,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std:
         }
         if (auto* body = dynamic_cast<PhysicsBody*>(component); body != nullptr && body->m_World == nullptr) {
             AddBody(*body);
-        } else if (auto* collider = dynamic_cast<Collider*>(component);
-                   collider != nullptr && collider->m_World == nullptr) {
-            AddCollider(*collider);
+        } else if (auto* collider = dynamic_cast<Collider*>(component); collider != nullptr) {
+            collider->JoinWorld(*this);
         } else if (auto* joint = dynamic_cast<Joint*>(component); joint != nullptr) {
             joint->JoinWorld(*this);
         }
@@ -79,9 +78,9 @@ PhysicsWorld::~PhysicsWorld()
         joint->Slot.Record = nullptr;
     }
     m_Joints.clear();
-    for (Collider* collider : m_Colliders) {
+    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
         UnplaceCollider(*collider);
-        collider->m_World = nullptr;
+        collider->Handle = nullptr;
     }
     for (PhysicsBody* body : m_Bodies) {
         RemoveBodyObject(*body);
@@ -89,6 +88,7 @@ PhysicsWorld::~PhysicsWorld()
         body->m_Compound.reset();
         body->m_World = nullptr;
     }
+    m_Colliders.clear();
     m_Contacts.Clear();
 }
 
@@ -160,7 +160,7 @@ void PhysicsWorld::SyncTransforms()
     for (PhysicsBody* body : m_Bodies) {
         SyncBody(*body);
     }
-    for (Collider* collider : m_Colliders) {
+    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
         SyncCollider(*collider);
     }
 }
@@ -193,57 +193,57 @@ void PhysicsWorld::SyncBody(PhysicsBody& body)
     UpdateBounds(m_Bullet->World, rigidBody);
 }
 
-void PhysicsWorld::SyncCollider(Collider& collider)
+void PhysicsWorld::SyncCollider(ColliderRecord& collider)
 {
-    if (collider.m_Placement == Collider::Placement::None) {
+    if (collider.Placement == ColliderPlacement::None) {
         return;
     }
-    const std::uint64_t revision = collider.GetTransform().Revision();
-    const bool unmoved = revision == collider.m_SyncedRevision && !collider.m_ShapeDirty;
-    if (!unmoved && collider.WorldScale() != collider.m_ShapeScale) {
+    const std::uint64_t revision = collider.Owner.GetTransform().Revision();
+    const bool unmoved = revision == collider.SyncedRevision && !collider.ShapeDirty;
+    if (!unmoved && WorldScale(collider.Owner) != collider.ShapeScale) {
         MarkColliderShapeDirty(collider);
         return;
     }
-    if (collider.m_Placement == Collider::Placement::Standalone) {
-        if (collider.m_Object == nullptr || collider.m_Object->getBroadphaseHandle() == nullptr) {
+    if (collider.Placement == ColliderPlacement::Standalone) {
+        if (collider.Object == nullptr || collider.Object->getBroadphaseHandle() == nullptr) {
             return;
         }
-        if (collider.GetSceneObject().Layer() != collider.m_SyncedLayer) {
+        if (collider.Owner.GetSceneObject().Layer() != collider.SyncedLayer) {
             RemoveColliderObject(collider);
             AddColliderObject(collider);
         }
         if (unmoved) {
             return;
         }
-        collider.m_SyncedRevision = revision;
-        const Pose pose = collider.WorldShapePose();
-        if (pose == collider.m_SyncedPose) {
+        collider.SyncedRevision = revision;
+        const Pose pose = WorldShapePose(collider.Owner);
+        if (pose == collider.SyncedPose) {
             return;
         }
-        collider.m_SyncedPose = pose;
-        if (collider.m_Body == nullptr && !collider.m_IsTrigger) {
-            WakeTouching(collider.m_Object.get());
+        collider.SyncedPose = pose;
+        if (collider.Body == nullptr && !collider.Owner.IsTrigger()) {
+            WakeTouching(collider.Object.get());
         }
-        collider.m_Object->setWorldTransform(ToBullet(pose));
-        collider.m_Object->setInterpolationWorldTransform(ToBullet(pose));
-        UpdateBounds(m_Bullet->World, *collider.m_Object);
+        collider.Object->setWorldTransform(ToBullet(pose));
+        collider.Object->setInterpolationWorldTransform(ToBullet(pose));
+        UpdateBounds(m_Bullet->World, *collider.Object);
         return;
     }
 
     // A compound child: only its place on the body can change (the body itself moves as one).
-    PhysicsBody& body = *collider.m_Body;
+    PhysicsBody& body = *collider.Body;
     if (unmoved) {
         return;
     }
-    collider.m_SyncedRevision = revision;
-    if (&collider.GetSceneObject() == &body.GetSceneObject()) {
+    collider.SyncedRevision = revision;
+    if (&collider.Owner.GetSceneObject() == &body.GetSceneObject()) {
         return;
     }
-    const Pose relative = posepath::RelativePose(collider.GetTransform(), body.GetTransform(), collider.ShapeCenter());
-    if (relative == collider.m_SyncedPose) {
+    const Pose relative = posepath::RelativePose(collider.Owner.GetTransform(), body.GetTransform(), collider.Owner.ShapeCenter());
+    if (relative == collider.SyncedPose) {
         return;
     }
-    collider.m_SyncedPose = relative;
+    collider.SyncedPose = relative;
     if (body.m_RigidBody->getCollisionShape() != body.m_Compound.get()) {
         // A lone shape sits at the centre of mass: the body is rebuilt around its new place.
         MarkBodyDirty(body);
@@ -251,7 +251,7 @@ void PhysicsWorld::SyncCollider(Collider& collider)
     }
     btCompoundShape& compound = *body.m_Compound;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-        if (compound.getChildShape(i) == collider.m_Shape.get()) {
+        if (compound.getChildShape(i) == collider.Shape.get()) {
             const Pose child{relative.Position - body.m_CenterOfMass, relative.Rotation};
             compound.updateChildTransform(i, ToBullet(child), true);
             UpdateBounds(m_Bullet->World, *body.m_RigidBody);
@@ -316,7 +316,7 @@ void PhysicsWorld::WriteBack()
         // What the next sync will read back, so that it sees no teleport.
         body->m_SyncedPose = posepath::WorldPose(transform);
         body->m_SyncedRevision = transform.Revision();
-        for (Collider* trigger : body->m_Triggers) {
+        for (ColliderRecord* trigger : body->m_Triggers) {
             SyncCollider(*trigger);
         }
     }
@@ -336,12 +336,12 @@ void PhysicsWorld::FlushChanges()
     m_Dirty = false;
     if (m_AttachmentsDirty) {
         m_AttachmentsDirty = false;
-        for (Collider* collider : m_Colliders) {
+        for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
             PlaceCollider(*collider);
         }
     }
-    for (Collider* collider : m_Colliders) {
-        if (collider->m_Placement == Collider::Placement::Standalone && collider->m_ShapeDirty) {
+    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
+        if (collider->Placement == ColliderPlacement::Standalone && collider->ShapeDirty) {
             RebuildStandaloneShape(*collider);
         }
     }
@@ -366,11 +366,11 @@ void PhysicsWorld::MarkAttachmentsDirty()
     m_Dirty = true;
 }
 
-void PhysicsWorld::MarkColliderShapeDirty(Collider& collider)
+void PhysicsWorld::MarkColliderShapeDirty(ColliderRecord& collider)
 {
-    collider.m_ShapeDirty = true;
-    if (collider.m_Placement == Collider::Placement::BodyPart) {
-        collider.m_Body->m_ShapeDirty = true;
+    collider.ShapeDirty = true;
+    if (collider.Placement == ColliderPlacement::BodyPart) {
+        collider.Body->m_ShapeDirty = true;
     }
     m_Dirty = true;
 }
@@ -394,8 +394,8 @@ void PhysicsWorld::Refilter()
         RemoveBodyObject(*body);
         AddBodyObject(*body);
     }
-    for (Collider* collider : m_Colliders) {
-        if (collider->m_Object != nullptr && collider->m_Object->getBroadphaseHandle() != nullptr) {
+    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
+        if (collider->Object != nullptr && collider->Object->getBroadphaseHandle() != nullptr) {
             RemoveColliderObject(*collider);
             AddColliderObject(*collider);
         }

@@ -20,6 +20,7 @@ namespace engine {
 class Collider;
 class Joint;
 class PhysicsBody;
+struct ColliderRecord;
 struct JointRecord;
 struct JointSlot;
 
@@ -84,14 +85,14 @@ public:
     // the components already enabled).
     void AddBody(PhysicsBody& body);
     void RemoveBody(PhysicsBody& body);
-    void AddCollider(Collider& collider);
-    void RemoveCollider(Collider& collider);
+    void AddCollider(Collider& collider, ColliderRecord*& handle);
+    void RemoveCollider(ColliderRecord& collider);
     void AddJoint(Joint& joint, JointSlot& slot);
     void RemoveJoint(JointRecord& joint);
 
     // Change notices from the components.
     void MarkAttachmentsDirty();
-    void MarkColliderShapeDirty(Collider& collider);
+    void MarkColliderShapeDirty(ColliderRecord& collider);
     void MarkBodyDirty(PhysicsBody& body);
     void MarkJointDirty(JointRecord& joint);
     void ApplyBodyType(PhysicsBody& body);
@@ -101,15 +102,15 @@ public:
 private:
     // Placement of colliders: a solid collider with a body is a child of the body's compound
     // shape; a trigger, or a collider without a body, is a collision object of its own.
-    PhysicsBody* FindOwningBody(const Collider& collider) const;
-    void PlaceCollider(Collider& collider);
-    void UnplaceCollider(Collider& collider);
-    void PlaceStandalone(Collider& collider);
-    void RebuildStandaloneShape(Collider& collider);
+    PhysicsBody* FindOwningBody(const ColliderRecord& collider) const;
+    void PlaceCollider(ColliderRecord& collider);
+    void UnplaceCollider(ColliderRecord& collider);
+    void PlaceStandalone(ColliderRecord& collider);
+    void RebuildStandaloneShape(ColliderRecord& collider);
     // Rebuilding a body's shape and mass, in its stages.
     struct SolidShapes {
         Vector3 CenterOfMass;     // in the object's frame (rotation only, m)
-        Collider* Lone = nullptr; // the last solid with a shape
+        ColliderRecord* Lone = nullptr; // the last solid with a shape
         int Count = 0;            // solids with a shape
     };
     void RebuildBody(PhysicsBody& body);
@@ -137,8 +138,8 @@ private:
     void UpdateJointMembership(JointRecord& joint);
     void AddBodyObject(PhysicsBody& body);
     void RemoveBodyObject(PhysicsBody& body);
-    void AddColliderObject(Collider& collider);
-    void RemoveColliderObject(Collider& collider);
+    void AddColliderObject(ColliderRecord& collider);
+    void RemoveColliderObject(ColliderRecord& collider);
     void Refilter();
     // Wakes the bodies that touch an object about to be moved, changed or taken away, so that
     // none stays asleep on something that is no longer there.
@@ -146,7 +147,7 @@ private:
 
     // Per-step pose exchange with the transforms.
     void SyncBody(PhysicsBody& body);
-    void SyncCollider(Collider& collider);
+    void SyncCollider(ColliderRecord& collider);
     void ApplyMoves();
     void WriteBack();
     void UpdateSolverIterations();
@@ -156,7 +157,7 @@ private:
     ContactDispatch m_Contacts;
     std::vector<PhysicsBody*> m_Bodies;      // registration order
     std::vector<PhysicsBody*> m_WriteOrder;  // bodies sorted parents first, for WriteBack
-    std::vector<Collider*> m_Colliders;      // registration order
+    std::vector<std::unique_ptr<ColliderRecord>> m_Colliders; // registration order
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
     int m_SolverIterations = 10;
