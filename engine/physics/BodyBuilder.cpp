@@ -20,32 +20,33 @@ namespace engine {
 
 using namespace worldhelp;
 
-void PhysicsWorld::AddBody(PhysicsBody& body)
+void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
 {
-    assert(body.m_World == nullptr);
-    body.m_World = this;
-    body.m_Sequence = m_NextSequence++;
-    body.m_CenterOfMass = Vector3::Zero();
-    body.m_SyncedPose = posepath::WorldPose(body.GetTransform());
-    body.m_SyncedRevision = body.GetTransform().Revision();
-    body.m_HasMoveTarget = false;
-    body.m_HasRotateTarget = false;
-    body.m_WorldJoints = 0;
-    body.m_OutOfWorld = false;
-    body.m_Compound = std::make_unique<btCompoundShape>(false, 4);
+    assert(handle == nullptr);
+    m_Bodies.push_back(std::make_unique<BodyRecord>(*this, component, handle));
+    handle = m_Bodies.back().get();
+    BodyRecord& body = *handle;
+    body.Sequence = m_NextSequence++;
+    body.CenterOfMass = Vector3::Zero();
+    body.SyncedPose = posepath::WorldPose(body.Owner.GetTransform());
+    body.SyncedRevision = body.Owner.GetTransform().Revision();
+    body.HasMoveTarget = false;
+    body.HasRotateTarget = false;
+    body.WorldJoints = 0;
+    body.OutOfWorld = false;
+    body.Compound = std::make_unique<btCompoundShape>(false, 4);
 
     // Mass properties are set for real once the body's colliders are in (RebuildBody).
-    const btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body.m_Compound.get());
-    body.m_RigidBody = std::make_unique<btRigidBody>(info);
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    rigidBody.setWorldTransform(ToBullet(body.m_SyncedPose));
-    rigidBody.setInterpolationWorldTransform(ToBullet(body.m_SyncedPose));
-    rigidBody.setUserPointer(&body);
+    const btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body.Compound.get());
+    body.RigidBody = std::make_unique<btRigidBody>(info);
+    btRigidBody& rigidBody = *body.RigidBody;
+    rigidBody.setWorldTransform(ToBullet(body.SyncedPose));
+    rigidBody.setInterpolationWorldTransform(ToBullet(body.SyncedPose));
+    rigidBody.setUserPointer(&body.Owner);
     rigidBody.setUserIndex(bullet::BodyObjectKind);
-    rigidBody.setUserIndex2(body.InstanceId());
+    rigidBody.setUserIndex2(body.Owner.InstanceId());
     rigidBody.setFlags(rigidBody.getFlags() | BT_DISABLE_WORLD_GRAVITY);
 
-    m_Bodies.push_back(&body);
     m_WriteOrder.push_back(&body);
     m_JointsDirty = true; // a joint on its object, or connected to it, may act now
     ApplyBodyType(body);
@@ -54,9 +55,15 @@ void PhysicsWorld::AddBody(PhysicsBody& body)
     MarkAttachmentsDirty();
 }
 
-void PhysicsWorld::RemoveBody(PhysicsBody& body)
+BodyRecord* PhysicsWorld::InWorld(const PhysicsBody& body) const
 {
-    assert(body.m_World == this);
+    BodyRecord* record = body.WorldRecord();
+    return record != nullptr && &record->World == this ? record : nullptr;
+}
+
+void PhysicsWorld::RemoveBody(BodyRecord& body)
+{
+    assert(&body.World == this);
     // Constraints point at the rigid body: they go first.
     for (const std::unique_ptr<JointRecord>& joint : m_Joints) {
         if (joint->BuiltBody == &body || joint->BuiltConnected == &body) {
@@ -65,55 +72,55 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body)
         }
     }
     // Its colliders are placed afresh at the next flush: on a body further up, or static.
-    WakeTouching(body.m_RigidBody.get());
+    WakeTouching(body.RigidBody.get());
     RemoveBodyObject(body);
-    body.m_RigidBody->setCollisionShape(body.m_Compound.get());
-    btCompoundShape& compound = *body.m_Compound;
+    body.RigidBody->setCollisionShape(body.Compound.get());
+    btCompoundShape& compound = *body.Compound;
     while (compound.getNumChildShapes() > 0) {
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     }
-    for (ColliderRecord* solid : body.m_Solids) {
+    for (ColliderRecord* solid : body.Solids) {
         solid->Placement = ColliderPlacement::None;
         solid->Body = nullptr;
     }
-    body.m_Solids.clear();
-    while (!body.m_Triggers.empty()) {
-        UnplaceCollider(*body.m_Triggers.back());
+    body.Solids.clear();
+    while (!body.Triggers.empty()) {
+        UnplaceCollider(*body.Triggers.back());
     }
-    body.m_RigidBody.reset();
-    body.m_Compound.reset();
-    body.m_World = nullptr;
-    std::erase(m_Bodies, &body);
+    body.RigidBody.reset();
+    body.Compound.reset();
+    body.Handle = nullptr;
     std::erase(m_WriteOrder, &body);
+    std::erase_if(m_Bodies, [&body](const std::unique_ptr<BodyRecord>& record) { return record.get() == &body; });
     m_JointsDirty = true;
     MarkAttachmentsDirty();
 }
 
-bool PhysicsWorld::WantsBodyInWorld(const PhysicsBody& body)
+bool PhysicsWorld::WantsBodyInWorld(const BodyRecord& body)
 {
     // A kinematic body with nothing to collide with and no joint to a simulated body (the bones of
     // a living character's ragdoll) has no effect on the simulation: Bullet never sees it, so it
     // costs no bounds, no broadphase proxy and no pass of the step.
-    return !body.m_IsKinematic || body.m_WorldJoints > 0 || !IsShapeless(*body.m_RigidBody);
+    return !body.Owner.IsKinematic() || body.WorldJoints > 0 || !IsShapeless(*body.RigidBody);
 }
 
-void PhysicsWorld::AddBodyObject(PhysicsBody& body)
+void PhysicsWorld::AddBodyObject(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    const int layer = body.GetSceneObject().Layer();
-    body.m_SyncedLayer = layer;
+    btRigidBody& rigidBody = *body.RigidBody;
+    const int layer = body.Owner.GetSceneObject().Layer();
+    body.SyncedLayer = layer;
     if (!WantsBodyInWorld(body)) {
-        body.m_OutOfWorld = true;
+        body.OutOfWorld = true;
         return;
     }
-    if (body.m_OutOfWorld && body.m_IsKinematic) {
+    if (body.OutOfWorld && body.Owner.IsKinematic()) {
         // Bullet derives a kinematic body's velocity from its last two poses: moves made while
         // it was out of the world are not a velocity.
         rigidBody.setInterpolationWorldTransform(rigidBody.getWorldTransform());
     }
-    body.m_OutOfWorld = false;
+    body.OutOfWorld = false;
     m_Bullet->World.addRigidBody(&rigidBody, LayerGroup(layer), LayerMask(layer));
-    if (body.m_IsKinematic) {
+    if (body.Owner.IsKinematic()) {
         rigidBody.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         rigidBody.forceActivationState(ACTIVE_TAG);
@@ -121,40 +128,40 @@ void PhysicsWorld::AddBodyObject(PhysicsBody& body)
     }
 }
 
-void PhysicsWorld::RemoveBodyObject(PhysicsBody& body)
+void PhysicsWorld::RemoveBodyObject(BodyRecord& body)
 {
-    if (body.m_RigidBody != nullptr && body.m_RigidBody->getBroadphaseHandle() != nullptr) {
-        m_Bullet->World.removeRigidBody(body.m_RigidBody.get());
+    if (body.RigidBody != nullptr && body.RigidBody->getBroadphaseHandle() != nullptr) {
+        m_Bullet->World.removeRigidBody(body.RigidBody.get());
     }
 }
 
-void PhysicsWorld::UpdateBodyMembership(PhysicsBody& body)
+void PhysicsWorld::UpdateBodyMembership(BodyRecord& body)
 {
-    const bool inWorld = body.m_RigidBody->getBroadphaseHandle() != nullptr;
+    const bool inWorld = body.RigidBody->getBroadphaseHandle() != nullptr;
     if (inWorld == WantsBodyInWorld(body)) {
         return;
     }
     if (inWorld) {
-        WakeTouching(body.m_RigidBody.get());
+        WakeTouching(body.RigidBody.get());
         RemoveBodyObject(body);
-        body.m_OutOfWorld = true;
+        body.OutOfWorld = true;
     } else {
         AddBodyObject(body);
     }
 }
 
-void PhysicsWorld::ApplyBodyType(PhysicsBody& body)
+void PhysicsWorld::ApplyBodyType(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
+    btRigidBody& rigidBody = *body.RigidBody;
     RemoveBodyObject(body);
     int flags = rigidBody.getCollisionFlags();
-    flags = body.m_IsKinematic ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
+    flags = body.Owner.IsKinematic() ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
                                : (flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     rigidBody.setCollisionFlags(flags);
-    if (body.m_IsKinematic) {
+    if (body.Owner.IsKinematic()) {
         rigidBody.setMassProps(0.0f, btVector3(0.0f, 0.0f, 0.0f));
     } else {
-        rigidBody.setMassProps(body.m_Mass, ToBullet(body.m_LocalInertia));
+        rigidBody.setMassProps(body.Owner.Mass(), ToBullet(body.LocalInertia));
     }
     rigidBody.updateInertiaTensor();
     // A switch starts from rest: a kinematic body's last move says nothing about a dynamic one.
@@ -173,44 +180,44 @@ void PhysicsWorld::ApplyBodyType(PhysicsBody& body)
     UpdateBodyMembership(body);
 }
 
-void PhysicsWorld::TeleportBody(PhysicsBody& body, const Pose& pose)
+void PhysicsWorld::TeleportBody(BodyRecord& body, const Pose& pose)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    const btTransform frame = ToBullet(pose) * Offset(body.m_CenterOfMass);
+    btRigidBody& rigidBody = *body.RigidBody;
+    const btTransform frame = ToBullet(pose) * Offset(body.CenterOfMass);
     rigidBody.setWorldTransform(frame);
     rigidBody.setInterpolationWorldTransform(frame);
-    if (!body.m_IsKinematic) {
+    if (!body.Owner.IsKinematic()) {
         rigidBody.activate(true);
     }
     UpdateBounds(m_Bullet->World, rigidBody);
-    body.m_HasMoveTarget = false;
-    body.m_HasRotateTarget = false;
-    Transform& transform = body.GetTransform();
+    body.HasMoveTarget = false;
+    body.HasRotateTarget = false;
+    Transform& transform = body.Owner.GetTransform();
     transform.SetPositionAndRotation(pose.Position, pose.Rotation);
-    body.m_SyncedPose = posepath::WorldPose(transform);
-    body.m_SyncedRevision = transform.Revision();
-    for (ColliderRecord* trigger : body.m_Triggers) {
+    body.SyncedPose = posepath::WorldPose(transform);
+    body.SyncedRevision = transform.Revision();
+    for (ColliderRecord* trigger : body.Triggers) {
         SyncCollider(*trigger);
     }
 }
 
-void PhysicsWorld::ApplyBodySettings(PhysicsBody& body)
+void PhysicsWorld::ApplyBodySettings(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    rigidBody.setDamping(body.m_Drag, body.m_AngularDrag);
-    rigidBody.setSleepingThresholds(body.m_SleepLinearSpeed, body.m_SleepAngularSpeed);
-    rigidBody.setFriction(body.m_Friction);
-    rigidBody.setAngularFactor(body.m_FreezeRotation ? 0.0f : 1.0f);
-    const bool gravity = body.m_UseGravity && !body.m_IsKinematic;
+    btRigidBody& rigidBody = *body.RigidBody;
+    rigidBody.setDamping(body.Owner.Drag(), body.Owner.AngularDrag());
+    rigidBody.setSleepingThresholds(body.Owner.SleepLinearSpeed(), body.Owner.SleepAngularSpeed());
+    rigidBody.setFriction(body.Owner.Friction());
+    rigidBody.setAngularFactor(body.Owner.FreezeRotation() ? 0.0f : 1.0f);
+    const bool gravity = body.Owner.UseGravity() && !body.Owner.IsKinematic();
     rigidBody.setGravity(gravity ? ToBullet(m_Gravity) : btVector3(0.0f, 0.0f, 0.0f));
-    if (!body.m_IsKinematic) {
+    if (!body.Owner.IsKinematic()) {
         rigidBody.activate(true);
     }
 }
 
-void PhysicsWorld::SetBodyShape(PhysicsBody& body, btCollisionShape& shape)
+void PhysicsWorld::SetBodyShape(BodyRecord& body, btCollisionShape& shape)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
+    btRigidBody& rigidBody = *body.RigidBody;
     if (rigidBody.getCollisionShape() == &shape) {
         return;
     }
@@ -226,10 +233,10 @@ void PhysicsWorld::SetBodyShape(PhysicsBody& body, btCollisionShape& shape)
     }
 }
 
-void PhysicsWorld::RebuildBody(PhysicsBody& body)
+void PhysicsWorld::RebuildBody(BodyRecord& body)
 {
-    body.m_ShapeDirty = false;
-    const Pose objectPose = body.ObjectPose();
+    body.ShapeDirty = false;
+    const Pose objectPose = ObjectPose(body);
     ClearBodyShape(body);
     const SolidShapes solids = BuildSolidShapes(body);
     btVector3 inertia;
@@ -240,23 +247,23 @@ void PhysicsWorld::RebuildBody(PhysicsBody& body)
     UpdateBodyMembership(body);
 }
 
-void PhysicsWorld::ClearBodyShape(PhysicsBody& body)
+void PhysicsWorld::ClearBodyShape(BodyRecord& body)
 {
     // The colliders' shapes may be remade next: nothing may point at them meanwhile.
-    btCompoundShape& compound = *body.m_Compound;
+    btCompoundShape& compound = *body.Compound;
     SetBodyShape(body, compound);
     while (compound.getNumChildShapes() > 0) {
         compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
     }
 }
 
-PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(PhysicsBody& body)
+PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(BodyRecord& body)
 {
     // Shapes and places first; the centre of mass is their volume-weighted centre.
     float volume = 0.0f;
     Vector3 weighted;
     SolidShapes solids;
-    for (ColliderRecord* solid : body.m_Solids) {
+    for (ColliderRecord* solid : body.Solids) {
         const Vector3 scale = WorldScale(solid->Owner);
         if (solid->ShapeDirty || solid->Shape == nullptr || scale != solid->ShapeScale) {
             solid->Shape = solid->Owner.BuildShape(scale);
@@ -267,7 +274,7 @@ PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(PhysicsBody& body)
             }
         }
         solid->SyncedPose =
-            posepath::RelativePose(solid->Owner.GetTransform(), body.GetTransform(), solid->Owner.ShapeCenter());
+            posepath::RelativePose(solid->Owner.GetTransform(), body.Owner.GetTransform(), solid->Owner.ShapeCenter());
         solid->SyncedRevision = 0;
         if (solid->Shape != nullptr) {
             const float v = solid->Owner.ShapeVolume(scale);
@@ -283,64 +290,64 @@ PhysicsWorld::SolidShapes PhysicsWorld::BuildSolidShapes(PhysicsBody& body)
     return solids;
 }
 
-btCollisionShape& PhysicsWorld::ChooseBodyShape(PhysicsBody& body, const SolidShapes& solids, btVector3& inertia)
+btCollisionShape& PhysicsWorld::ChooseBodyShape(BodyRecord& body, const SolidShapes& solids, btVector3& inertia)
 {
     // One shape that is not turned against the body is the body's shape itself (the common case:
     // a character's capsule, a bone's collider); anything else is a compound. Pairs of compounds
     // make Bullet allocate whenever they meet, lone shapes never do.
-    inertia.setValue(0.1f * body.m_Mass, 0.1f * body.m_Mass, 0.1f * body.m_Mass); // a half-metre ball
-    btCompoundShape& compound = *body.m_Compound;
+    inertia.setValue(0.1f * body.Owner.Mass(), 0.1f * body.Owner.Mass(), 0.1f * body.Owner.Mass()); // a half-metre ball
+    btCompoundShape& compound = *body.Compound;
     if (solids.Count == 1 && std::fabs(solids.Lone->SyncedPose.Rotation.w) > 1.0f - 1e-6f) {
         btCollisionShape& shape = *solids.Lone->Shape;
-        shape.calculateLocalInertia(body.m_Mass, inertia);
+        shape.calculateLocalInertia(body.Owner.Mass(), inertia);
         return shape;
     }
     if (solids.Count > 0) {
-        for (ColliderRecord* solid : body.m_Solids) {
+        for (ColliderRecord* solid : body.Solids) {
             if (solid->Shape != nullptr) {
                 const Pose child{solid->SyncedPose.Position - solids.CenterOfMass, solid->SyncedPose.Rotation};
                 compound.addChildShape(ToBullet(child), solid->Shape.get());
             }
         }
         compound.recalculateLocalAabb();
-        compound.calculateLocalInertia(body.m_Mass, inertia); // from its bounding box
+        compound.calculateLocalInertia(body.Owner.Mass(), inertia); // from its bounding box
     }
     return compound;
 }
 
-void PhysicsWorld::ApplyMassProperties(PhysicsBody& body, const btVector3& inertia)
+void PhysicsWorld::ApplyMassProperties(BodyRecord& body, const btVector3& inertia)
 {
-    body.m_LocalInertia = FromBullet(inertia);
-    if (!body.m_IsKinematic) {
-        body.m_RigidBody->setMassProps(body.m_Mass, inertia);
-        body.m_RigidBody->updateInertiaTensor();
+    body.LocalInertia = FromBullet(inertia);
+    if (!body.Owner.IsKinematic()) {
+        body.RigidBody->setMassProps(body.Owner.Mass(), inertia);
+        body.RigidBody->updateInertiaTensor();
     }
 }
 
-void PhysicsWorld::MoveCenterOfMass(PhysicsBody& body, const Pose& objectPose, const Vector3& centerOfMass)
+void PhysicsWorld::MoveCenterOfMass(BodyRecord& body, const Pose& objectPose, const Vector3& centerOfMass)
 {
-    if (centerOfMass == body.m_CenterOfMass) {
+    if (centerOfMass == body.CenterOfMass) {
         return;
     }
-    body.m_CenterOfMass = centerOfMass;
+    body.CenterOfMass = centerOfMass;
     const btTransform frame = ToBullet(objectPose) * Offset(centerOfMass);
-    body.m_RigidBody->setWorldTransform(frame);
-    body.m_RigidBody->setInterpolationWorldTransform(frame);
-    ++body.m_Revision; // joints rebuild around the new frame
+    body.RigidBody->setWorldTransform(frame);
+    body.RigidBody->setInterpolationWorldTransform(frame);
+    ++body.Revision; // joints rebuild around the new frame
     m_JointsDirty = true;
 }
 
-void PhysicsWorld::InstallBodyShape(PhysicsBody& body, btCollisionShape& shape)
+void PhysicsWorld::InstallBodyShape(BodyRecord& body, btCollisionShape& shape)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
+    btRigidBody& rigidBody = *body.RigidBody;
     SetBodyShape(body, shape);
-    if (&shape == body.m_Compound.get() && rigidBody.getBroadphaseHandle() != nullptr) {
+    if (&shape == body.Compound.get() && rigidBody.getBroadphaseHandle() != nullptr) {
         // Cached contacts refer to the old children.
         m_Bullet->Broadphase.getOverlappingPairCache()->cleanProxyFromPairs(rigidBody.getBroadphaseHandle(),
                                                                             &m_Bullet->Dispatcher);
         UpdateBounds(m_Bullet->World, rigidBody);
     }
-    if (!body.m_IsKinematic) {
+    if (!body.Owner.IsKinematic()) {
         rigidBody.activate(true);
     }
 }

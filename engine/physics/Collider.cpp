@@ -35,7 +35,10 @@ void Collider::OnDisable()
     }
 }
 
-PhysicsBody* Collider::AttachedBody() const { return m_Record != nullptr ? m_Record->Body : nullptr; }
+PhysicsBody* Collider::AttachedBody() const
+{
+    return m_Record != nullptr && m_Record->Body != nullptr ? &m_Record->Body->Owner : nullptr;
+}
 
 void Collider::SetIsTrigger(bool isTrigger)
 {

@@ -38,13 +38,14 @@ void PhysicsWorld::RemoveCollider(ColliderRecord& collider)
                   [&collider](const std::unique_ptr<ColliderRecord>& record) { return record.get() == &collider; });
 }
 
-PhysicsBody* PhysicsWorld::FindOwningBody(const ColliderRecord& collider) const
+BodyRecord* PhysicsWorld::FindOwningBody(const ColliderRecord& collider) const
 {
     for (const Transform* at = &collider.Owner.GetTransform(); at != nullptr; at = at->Parent()) {
         for (Component* component : at->GetSceneObject().Components()) {
-            auto* body = dynamic_cast<PhysicsBody*>(component);
-            if (body != nullptr && body->m_World == this) {
-                return body;
+            if (auto* body = dynamic_cast<PhysicsBody*>(component); body != nullptr) {
+                if (BodyRecord* record = InWorld(*body)) {
+                    return record;
+                }
             }
         }
     }
@@ -53,7 +54,7 @@ PhysicsBody* PhysicsWorld::FindOwningBody(const ColliderRecord& collider) const
 
 void PhysicsWorld::PlaceCollider(ColliderRecord& collider)
 {
-    PhysicsBody* body = FindOwningBody(collider);
+    BodyRecord* body = FindOwningBody(collider);
     const bool refused = body != nullptr && !collider.Owner.CanBelongToBody();
     if (refused) {
         body = nullptr;
@@ -71,7 +72,7 @@ void PhysicsWorld::PlaceCollider(ColliderRecord& collider)
     collider.Body = body;
     if (wanted == ColliderPlacement::BodyPart) {
         collider.Placement = ColliderPlacement::BodyPart;
-        body->m_Solids.push_back(&collider);
+        body->Solids.push_back(&collider);
         MarkBodyDirty(*body);
     } else {
         PlaceStandalone(collider);
@@ -81,9 +82,9 @@ void PhysicsWorld::PlaceCollider(ColliderRecord& collider)
 void PhysicsWorld::UnplaceCollider(ColliderRecord& collider)
 {
     if (collider.Placement == ColliderPlacement::BodyPart) {
-        PhysicsBody& body = *collider.Body;
-        btCompoundShape& compound = *body.m_Compound;
-        btRigidBody& rigidBody = *body.m_RigidBody;
+        BodyRecord& body = *collider.Body;
+        btCompoundShape& compound = *body.Compound;
+        btRigidBody& rigidBody = *body.RigidBody;
         if (collider.Shape != nullptr && rigidBody.getCollisionShape() == collider.Shape.get()) {
             SetBodyShape(body, compound);
         } else {
@@ -100,12 +101,12 @@ void PhysicsWorld::UnplaceCollider(ColliderRecord& collider)
                                                                                     &m_Bullet->Dispatcher);
             }
         }
-        std::erase(body.m_Solids, &collider);
+        std::erase(body.Solids, &collider);
         MarkBodyDirty(body);
     } else if (collider.Placement == ColliderPlacement::Standalone) {
         RemoveColliderObject(collider);
         if (collider.Body != nullptr) {
-            std::erase(collider.Body->m_Triggers, &collider);
+            std::erase(collider.Body->Triggers, &collider);
         }
     }
     collider.Placement = ColliderPlacement::None;
@@ -128,7 +129,7 @@ void PhysicsWorld::PlaceStandalone(ColliderRecord& collider)
         }
     }
     if (collider.Body != nullptr) {
-        collider.Body->m_Triggers.push_back(&collider);
+        collider.Body->Triggers.push_back(&collider);
     }
     if (collider.Shape == nullptr) {
         return; // no usable shape: takes no part until it gets one
@@ -145,7 +146,7 @@ void PhysicsWorld::PlaceStandalone(ColliderRecord& collider)
     object.setCollisionFlags(flags);
     object.setUserPointer(&collider.Owner);
     object.setUserIndex(bullet::ColliderObjectKind);
-    object.setUserIndex2(collider.Body != nullptr ? collider.Body->InstanceId() : 0);
+    object.setUserIndex2(collider.Body != nullptr ? collider.Body->Owner.InstanceId() : 0);
     collider.SyncedPose = WorldShapePose(collider.Owner);
     collider.SyncedRevision = 0;
     object.setWorldTransform(ToBullet(collider.SyncedPose));
@@ -155,7 +156,7 @@ void PhysicsWorld::PlaceStandalone(ColliderRecord& collider)
 
 void PhysicsWorld::RebuildStandaloneShape(ColliderRecord& collider)
 {
-    PhysicsBody* body = collider.Body;
+    BodyRecord* body = collider.Body;
     UnplaceCollider(collider);
     collider.Body = body;
     PlaceStandalone(collider);

@@ -40,8 +40,8 @@ bool PhysicsWorld::WantsJointInWorld(const JointRecord& joint)
 {
     // Between bodies that only game code moves a joint has nothing to do.
     return joint.Constraint != nullptr && joint.BuiltBody != nullptr &&
-           (!joint.BuiltBody->m_IsKinematic ||
-            (joint.BuiltConnected != nullptr && !joint.BuiltConnected->m_IsKinematic));
+           (!joint.BuiltBody->Owner.IsKinematic() ||
+            (joint.BuiltConnected != nullptr && !joint.BuiltConnected->Owner.IsKinematic()));
 }
 
 void PhysicsWorld::UpdateJointMembership(JointRecord& joint)
@@ -50,12 +50,12 @@ void PhysicsWorld::UpdateJointMembership(JointRecord& joint)
     if (wanted == joint.InWorld) {
         return;
     }
-    PhysicsBody* bodies[] = {joint.BuiltBody, joint.BuiltConnected};
+    BodyRecord* bodies[] = {joint.BuiltBody, joint.BuiltConnected};
     if (wanted) {
         // The bodies join the world before the constraint that refers to them.
-        for (PhysicsBody* body : bodies) {
+        for (BodyRecord* body : bodies) {
             if (body != nullptr) {
-                ++body->m_WorldJoints;
+                ++body->WorldJoints;
                 UpdateBodyMembership(*body);
             }
         }
@@ -65,9 +65,9 @@ void PhysicsWorld::UpdateJointMembership(JointRecord& joint)
     }
     m_Bullet->World.removeConstraint(joint.Constraint.get());
     joint.InWorld = false;
-    for (PhysicsBody* body : bodies) {
+    for (BodyRecord* body : bodies) {
         if (body != nullptr) {
-            --body->m_WorldJoints;
+            --body->WorldJoints;
             UpdateBodyMembership(*body);
         }
     }
@@ -79,9 +79,9 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
         if (joint.InWorld) {
             m_Bullet->World.removeConstraint(joint.Constraint.get());
             joint.InWorld = false;
-            for (PhysicsBody* body : {joint.BuiltBody, joint.BuiltConnected}) {
+            for (BodyRecord* body : {joint.BuiltBody, joint.BuiltConnected}) {
                 if (body != nullptr) {
-                    --body->m_WorldJoints;
+                    --body->WorldJoints;
                     UpdateBodyMembership(*body);
                 }
             }
@@ -94,8 +94,8 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
 
 void PhysicsWorld::RebuildJoint(JointRecord& joint)
 {
-    PhysicsBody* own = nullptr;
-    PhysicsBody* other = nullptr;
+    BodyRecord* own = nullptr;
+    BodyRecord* other = nullptr;
     if (!FindJointBodies(joint, own, other)) {
         DestroyJointConstraint(joint);
         return;
@@ -108,18 +108,20 @@ void PhysicsWorld::RebuildJoint(JointRecord& joint)
     BuildJointConstraint(joint, *own, other);
 }
 
-bool PhysicsWorld::FindJointBodies(JointRecord& joint, PhysicsBody*& own, PhysicsBody*& other)
+bool PhysicsWorld::FindJointBodies(JointRecord& joint, BodyRecord*& own, BodyRecord*& other)
 {
-    own = joint.Owner.GetSceneObject().GetComponent<PhysicsBody>();
-    other = joint.Owner.ConnectedBody();
-    if (own == nullptr || own->m_World != this || (joint.Owner.HasConnectedBody() && (other == nullptr || other->m_World != this))) {
-        if (own == nullptr && !joint.Slot.Reported) {
+    const PhysicsBody* ownBody = joint.Owner.GetSceneObject().GetComponent<PhysicsBody>();
+    const PhysicsBody* otherBody = joint.Owner.ConnectedBody();
+    own = ownBody != nullptr ? InWorld(*ownBody) : nullptr;
+    other = otherBody != nullptr ? InWorld(*otherBody) : nullptr;
+    if (own == nullptr || (joint.Owner.HasConnectedBody() && other == nullptr)) {
+        if (ownBody == nullptr && !joint.Slot.Reported) {
             joint.Slot.Reported = true;
             Log::Error("Joint on '{}' needs a PhysicsBody on the same object", joint.Owner.GetSceneObject().Name());
         }
         return false;
     }
-    if (other == own) {
+    if (otherBody == ownBody) {
         if (!joint.Slot.Reported) {
             joint.Slot.Reported = true;
             Log::Error("Joint on '{}' is connected to its own body", joint.Owner.GetSceneObject().Name());
@@ -129,11 +131,11 @@ bool PhysicsWorld::FindJointBodies(JointRecord& joint, PhysicsBody*& own, Physic
     return true;
 }
 
-bool PhysicsWorld::IsJointUpToDate(const JointRecord& joint, const PhysicsBody& own, const PhysicsBody* other)
+bool PhysicsWorld::IsJointUpToDate(const JointRecord& joint, const BodyRecord& own, const BodyRecord* other)
 {
     return joint.Constraint != nullptr && !joint.Dirty && joint.BuiltBody == &own &&
-           joint.BuiltConnected == other && joint.BuiltBodyRevision == own.m_Revision &&
-           (other == nullptr || joint.BuiltConnectedRevision == other->m_Revision);
+           joint.BuiltConnected == other && joint.BuiltBodyRevision == own.Revision &&
+           (other == nullptr || joint.BuiltConnectedRevision == other->Revision);
 }
 
 btTransform PhysicsWorld::JointWorldFrame(const Joint& joint)
@@ -189,29 +191,29 @@ std::unique_ptr<btTypedConstraint> PhysicsWorld::MakeConstraint(const Joint& joi
     return nullptr;
 }
 
-void PhysicsWorld::BuildJointConstraint(JointRecord& joint, PhysicsBody& own, PhysicsBody* other)
+void PhysicsWorld::BuildJointConstraint(JointRecord& joint, BodyRecord& own, BodyRecord* other)
 {
     const btTransform worldFrame = JointWorldFrame(joint.Owner);
     // The connected side holds the frame where it lies with the two objects in their rest pose,
     // so a remake in another pose keeps the limits where they were.
     const btTransform ownPose = ToBullet(posepath::WorldPose(joint.Owner.GetTransform()));
     const btTransform connectedPose =
-        other != nullptr ? ToBullet(posepath::WorldPose(other->GetTransform())) : btTransform::getIdentity();
+        other != nullptr ? ToBullet(posepath::WorldPose(other->Owner.GetTransform())) : btTransform::getIdentity();
     if (!joint.Slot.HasRest) {
         joint.Slot.Rest = FromBullet(connectedPose.inverse() * ownPose);
         joint.Slot.HasRest = true;
     }
     const btTransform restFrame = connectedPose * ToBullet(joint.Slot.Rest) * ownPose.inverse() * worldFrame;
 
-    btRigidBody& bodyA = *own.m_RigidBody;
-    btRigidBody& bodyB = other != nullptr ? *other->m_RigidBody : btTypedConstraint::getFixedBody();
+    btRigidBody& bodyA = *own.RigidBody;
+    btRigidBody& bodyB = other != nullptr ? *other->RigidBody : btTypedConstraint::getFixedBody();
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
     const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
     joint.Constraint = MakeConstraint(joint.Owner, bodyA, bodyB, frameA, frameB);
     joint.BuiltBody = &own;
     joint.BuiltConnected = other;
-    joint.BuiltBodyRevision = own.m_Revision;
-    joint.BuiltConnectedRevision = other != nullptr ? other->m_Revision : 0;
+    joint.BuiltBodyRevision = own.Revision;
+    joint.BuiltConnectedRevision = other != nullptr ? other->Revision : 0;
     UpdateJointMembership(joint);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PosePath.h"
 
@@ -23,14 +24,21 @@ PhysicsBody::~PhysicsBody() = default;
 void PhysicsBody::OnEnable()
 {
     if (PhysicsWorld* world = PhysicsWorld::ForComponent(*this)) {
-        world->AddBody(*this);
+        JoinWorld(*world);
+    }
+}
+
+void PhysicsBody::JoinWorld(PhysicsWorld& world)
+{
+    if (m_Record == nullptr) {
+        world.AddBody(*this, m_Record);
     }
 }
 
 void PhysicsBody::OnDisable()
 {
-    if (m_World != nullptr) {
-        m_World->RemoveBody(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.RemoveBody(*m_Record);
     }
 }
 
@@ -41,8 +49,8 @@ void PhysicsBody::SetMass(float kilograms)
         return;
     }
     m_Mass = kilograms;
-    if (m_World != nullptr) {
-        m_World->MarkBodyDirty(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.MarkBodyDirty(*m_Record);
     }
 }
 
@@ -52,16 +60,16 @@ void PhysicsBody::SetIsKinematic(bool isKinematic)
         return;
     }
     m_IsKinematic = isKinematic;
-    if (m_World != nullptr) {
-        m_World->ApplyBodyType(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodyType(*m_Record);
     }
 }
 
 void PhysicsBody::SetUseGravity(bool useGravity)
 {
     m_UseGravity = useGravity;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
 }
 
@@ -72,8 +80,8 @@ void PhysicsBody::SetDrag(float drag)
         return;
     }
     m_Drag = drag;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
 }
 
@@ -84,16 +92,16 @@ void PhysicsBody::SetAngularDrag(float drag)
         return;
     }
     m_AngularDrag = drag;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
 }
 
 void PhysicsBody::SetFreezeRotation(bool freeze)
 {
     m_FreezeRotation = freeze;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
 }
 
@@ -114,8 +122,8 @@ void PhysicsBody::SetFriction(float friction)
         return;
     }
     m_Friction = friction;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
 }
 
@@ -128,32 +136,29 @@ void PhysicsBody::SetSleepThresholds(float linearSpeed, float angularSpeed)
     }
     m_SleepLinearSpeed = linearSpeed;
     m_SleepAngularSpeed = angularSpeed;
-    if (m_World != nullptr) {
-        m_World->ApplyBodySettings(*this);
+    if (m_Record != nullptr) {
+        m_Record->World.ApplyBodySettings(*m_Record);
     }
-}
-
-Pose PhysicsBody::ObjectPose() const
-{
-    if (m_RigidBody == nullptr) {
-        return posepath::WorldPose(GetTransform());
-    }
-    const btTransform& frame = m_RigidBody->getWorldTransform();
-    const Quaternion rotation = FromBullet(frame.getRotation()).Normalized();
-    return {FromBullet(frame.getOrigin()) - rotation * m_CenterOfMass, rotation};
 }
 
 btRigidBody* PhysicsBody::ReadyBody() const
 {
-    if (m_World != nullptr) {
-        m_World->FlushChanges();
+    if (m_Record == nullptr) {
+        return nullptr;
     }
-    return m_RigidBody.get();
+    m_Record->World.FlushChanges();
+    return m_Record->RigidBody.get();
 }
 
-Vector3 PhysicsBody::Position() const { return ObjectPose().Position; }
+Vector3 PhysicsBody::Position() const
+{
+    return m_Record != nullptr ? worldhelp::ObjectPose(*m_Record).Position : posepath::WorldPose(GetTransform()).Position;
+}
 
-Quaternion PhysicsBody::Rotation() const { return ObjectPose().Rotation; }
+Quaternion PhysicsBody::Rotation() const
+{
+    return m_Record != nullptr ? worldhelp::ObjectPose(*m_Record).Rotation : posepath::WorldPose(GetTransform()).Rotation;
+}
 
 void PhysicsBody::SetPosition(const Vector3& position)
 {
@@ -161,20 +166,20 @@ void PhysicsBody::SetPosition(const Vector3& position)
         Log::Error("PhysicsBody.SetPosition: {} on '{}' is not a position", position, GetSceneObject().Name());
         return;
     }
-    if (m_World == nullptr) {
+    if (m_Record == nullptr) {
         GetTransform().SetPosition(position);
         return;
     }
-    m_World->TeleportBody(*this, {position, Rotation()});
+    m_Record->World.TeleportBody(*m_Record, {position, Rotation()});
 }
 
 void PhysicsBody::SetRotation(const Quaternion& rotation)
 {
-    if (m_World == nullptr) {
+    if (m_Record == nullptr) {
         GetTransform().SetRotation(rotation);
         return;
     }
-    m_World->TeleportBody(*this, {Position(), rotation.Normalized()});
+    m_Record->World.TeleportBody(*m_Record, {Position(), rotation.Normalized()});
 }
 
 void PhysicsBody::MovePosition(const Vector3& position)
@@ -183,45 +188,50 @@ void PhysicsBody::MovePosition(const Vector3& position)
         Log::Error("PhysicsBody.MovePosition: {} on '{}' is not a position", position, GetSceneObject().Name());
         return;
     }
-    m_MoveTarget = position;
-    m_HasMoveTarget = true;
+    // Outside a world there is no next step: the move is dropped (a body joining one starts still).
+    if (m_Record != nullptr) {
+        m_Record->MoveTarget = position;
+        m_Record->HasMoveTarget = true;
+    }
 }
 
 void PhysicsBody::MoveRotation(const Quaternion& rotation)
 {
-    m_RotateTarget = rotation.Normalized();
-    m_HasRotateTarget = true;
+    if (m_Record != nullptr) {
+        m_Record->RotateTarget = rotation.Normalized();
+        m_Record->HasRotateTarget = true;
+    }
 }
 
 Vector3 PhysicsBody::LinearVelocity() const
 {
-    return m_RigidBody != nullptr ? FromBullet(m_RigidBody->getLinearVelocity()) : Vector3::Zero();
+    return m_Record != nullptr ? FromBullet(m_Record->RigidBody->getLinearVelocity()) : Vector3::Zero();
 }
 
 void PhysicsBody::SetLinearVelocity(const Vector3& velocity)
 {
-    if (m_RigidBody == nullptr || m_IsKinematic || !velocity.IsFinite()) {
+    if (m_Record == nullptr || m_IsKinematic || !velocity.IsFinite()) {
         return;
     }
-    m_RigidBody->setLinearVelocity(ToBullet(velocity));
+    m_Record->RigidBody->setLinearVelocity(ToBullet(velocity));
     if (velocity != Vector3::Zero()) {
-        m_RigidBody->activate(true);
+        m_Record->RigidBody->activate(true);
     }
 }
 
 Vector3 PhysicsBody::AngularVelocity() const
 {
-    return m_RigidBody != nullptr ? FromBullet(m_RigidBody->getAngularVelocity()) : Vector3::Zero();
+    return m_Record != nullptr ? FromBullet(m_Record->RigidBody->getAngularVelocity()) : Vector3::Zero();
 }
 
 void PhysicsBody::SetAngularVelocity(const Vector3& velocity)
 {
-    if (m_RigidBody == nullptr || m_IsKinematic || !velocity.IsFinite()) {
+    if (m_Record == nullptr || m_IsKinematic || !velocity.IsFinite()) {
         return;
     }
-    m_RigidBody->setAngularVelocity(ToBullet(velocity));
+    m_Record->RigidBody->setAngularVelocity(ToBullet(velocity));
     if (velocity != Vector3::Zero()) {
-        m_RigidBody->activate(true);
+        m_Record->RigidBody->activate(true);
     }
 }
 
@@ -276,13 +286,13 @@ void PhysicsBody::AddTorque(const Vector3& torque, ForceMode mode)
 
 bool PhysicsBody::IsSleeping() const
 {
-    return m_RigidBody != nullptr && m_RigidBody->getActivationState() == ISLAND_SLEEPING;
+    return m_Record != nullptr && m_Record->RigidBody->getActivationState() == ISLAND_SLEEPING;
 }
 
 void PhysicsBody::WakeUp()
 {
-    if (m_RigidBody != nullptr && !m_IsKinematic) {
-        m_RigidBody->activate(true);
+    if (m_Record != nullptr && !m_IsKinematic) {
+        m_Record->RigidBody->activate(true);
     }
 }
 

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-class btCompoundShape;
 class btRigidBody;
 
 namespace engine {
@@ -18,9 +17,8 @@ namespace engine {
 template <typename T>
 class FieldList;
 
-class Collider;
 class PhysicsWorld;
-struct ColliderRecord;
+struct BodyRecord;
 
 // How AddForce and its relatives act.
 enum class ForceMode {
@@ -109,14 +107,17 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    // The world's record of the body while it is in one (its contents are the world's own).
+    BodyRecord* WorldRecord() const { return m_Record; }
+    // Joins `world` unless the body is in one already (a world made after the body was enabled
+    // calls it for the bodies it finds).
+    void JoinWorld(PhysicsWorld& world);
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
-
-    Pose ObjectPose() const;
     // Pending changes (new colliders and the like) are applied before reading mass properties.
     btRigidBody* ReadyBody() const;
 
@@ -131,36 +132,7 @@ private:
     float m_SleepLinearSpeed = 0.8f;
     float m_SleepAngularSpeed = 1.0f;
 
-    PhysicsWorld* m_World = nullptr;
-    std::unique_ptr<btCompoundShape> m_Compound;
-    std::unique_ptr<btRigidBody> m_RigidBody;
-    // Solid colliders in compound-child order, and the triggers that belong to the body.
-    std::vector<ColliderRecord*> m_Solids;
-    std::vector<ColliderRecord*> m_Triggers;
-    // Centre of mass in the object's frame (rotation only, m): the Bullet body's frame is the
-    // object's pose shifted by it.
-    Vector3 m_CenterOfMass;
-    // Principal moments about the centre of mass for m_Mass (kg m^2).
-    Vector3 m_LocalInertia{0.1f, 0.1f, 0.1f};
-    // The object's world pose when the world last read or wrote the transform, and the
-    // transform's revision then.
-    Pose m_SyncedPose;
-    std::uint64_t m_SyncedRevision = 0;
-    Vector3 m_MoveTarget;
-    Quaternion m_RotateTarget;
-    std::uint64_t m_Sequence = 0;
-    // Bumped whenever the Bullet body's frame moves relative to the object (joints rebuild then).
-    std::uint32_t m_Revision = 0;
-    int m_Depth = 0;
-    int m_SyncedLayer = 0;
-    // Joints of the body that are in Bullet's world.
-    int m_WorldJoints = 0;
-    // Left out of Bullet's world since it was last in it.
-    bool m_OutOfWorld = false;
-    bool m_HasMoveTarget = false;
-    bool m_HasRotateTarget = false;
-    bool m_MovedThisStep = false;
-    bool m_ShapeDirty = true;
+    BodyRecord* m_Record = nullptr;
 };
 
 } // namespace engine

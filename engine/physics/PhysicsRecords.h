@@ -15,10 +15,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
-class PhysicsBody;
+struct BodyRecord;
+struct ColliderRecord;
 
 // A joint's simulation state, owned by the world while the joint is in it; the joint reaches it
 // through its JointSlot. The definition (type, bodies, anchor, axes, limits) stays on the Joint.
@@ -30,13 +32,52 @@ struct JointRecord {
     JointSlot& Slot;
     std::unique_ptr<btTypedConstraint> Constraint;
     // What the constraint was made from: a remake is due when any of these changes.
-    PhysicsBody* BuiltBody = nullptr;
-    PhysicsBody* BuiltConnected = nullptr;
+    BodyRecord* BuiltBody = nullptr;
+    BodyRecord* BuiltConnected = nullptr;
     std::uint32_t BuiltBodyRevision = 0;
     std::uint32_t BuiltConnectedRevision = 0;
     // The constraint is in Bullet's world (while one of the bodies is simulated).
     bool InWorld = false;
     bool Dirty = true;
+};
+
+// A body's simulation state, owned by the world while the body is in it; the body holds
+// `Handle`, which the world clears when the record goes.
+struct BodyRecord {
+    BodyRecord(PhysicsWorld& world, PhysicsBody& body, BodyRecord*& handle) : World(world), Owner(body), Handle(handle) {}
+
+    PhysicsWorld& World;
+    PhysicsBody& Owner;
+    BodyRecord*& Handle;
+    std::unique_ptr<btCompoundShape> Compound;
+    std::unique_ptr<btRigidBody> RigidBody;
+    // Solid colliders in compound-child order, and the triggers that belong to the body.
+    std::vector<ColliderRecord*> Solids;
+    std::vector<ColliderRecord*> Triggers;
+    // Centre of mass in the object's frame (rotation only, m): the Bullet body's frame is the
+    // object's pose shifted by it.
+    Vector3 CenterOfMass;
+    // Principal moments about the centre of mass for the body's mass (kg m^2).
+    Vector3 LocalInertia{0.1f, 0.1f, 0.1f};
+    // The object's world pose when the world last read or wrote the transform, and the
+    // transform's revision then.
+    Pose SyncedPose;
+    std::uint64_t SyncedRevision = 0;
+    Vector3 MoveTarget;
+    Quaternion RotateTarget;
+    std::uint64_t Sequence = 0;
+    // Bumped whenever the Bullet body's frame moves relative to the object (joints rebuild then).
+    std::uint32_t Revision = 0;
+    int Depth = 0;
+    int SyncedLayer = 0;
+    // Joints of the body that are in Bullet's world.
+    int WorldJoints = 0;
+    // Left out of Bullet's world since it was last in it.
+    bool OutOfWorld = false;
+    bool HasMoveTarget = false;
+    bool HasRotateTarget = false;
+    bool MovedThisStep = false;
+    bool ShapeDirty = true;
 };
 
 // Not in the world; part of its body's shape; a collision object of its own.
@@ -53,7 +94,7 @@ struct ColliderRecord {
     PhysicsWorld& World;
     Collider& Owner;
     ColliderRecord*& Handle;
-    PhysicsBody* Body = nullptr;
+    BodyRecord* Body = nullptr;
     std::unique_ptr<btCollisionShape> Shape;
     // The collider's own collision object when it is standalone.
     std::unique_ptr<btCollisionObject> Object;
@@ -91,6 +132,14 @@ inline bool IsShapeless(const btCollisionObject& object)
     const btCollisionShape* shape = object.getCollisionShape();
     return shape == nullptr ||
            (shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0);
+}
+
+// The world pose of the body's object as the simulation has it.
+inline Pose ObjectPose(const BodyRecord& body)
+{
+    const btTransform& frame = body.RigidBody->getWorldTransform();
+    const Quaternion rotation = FromBullet(frame.getRotation()).Normalized();
+    return {FromBullet(frame.getOrigin()) - rotation * body.CenterOfMass, rotation};
 }
 
 // The pose of a collider's shape in world space.

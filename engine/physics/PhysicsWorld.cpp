@@ -57,8 +57,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std:
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        if (auto* body = dynamic_cast<PhysicsBody*>(component); body != nullptr && body->m_World == nullptr) {
-            AddBody(*body);
+        if (auto* body = dynamic_cast<PhysicsBody*>(component); body != nullptr) {
+            body->JoinWorld(*this);
         } else if (auto* collider = dynamic_cast<Collider*>(component); collider != nullptr) {
             collider->JoinWorld(*this);
         } else if (auto* joint = dynamic_cast<Joint*>(component); joint != nullptr) {
@@ -82,12 +82,14 @@ PhysicsWorld::~PhysicsWorld()
         UnplaceCollider(*collider);
         collider->Handle = nullptr;
     }
-    for (PhysicsBody* body : m_Bodies) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
         RemoveBodyObject(*body);
-        body->m_RigidBody.reset();
-        body->m_Compound.reset();
-        body->m_World = nullptr;
+        body->RigidBody.reset();
+        body->Compound.reset();
+        body->Handle = nullptr;
     }
+    m_WriteOrder.clear();
+    m_Bodies.clear();
     m_Colliders.clear();
     m_Contacts.Clear();
 }
@@ -120,7 +122,7 @@ void PhysicsWorld::SetGravity(const Vector3& gravity)
 {
     m_Gravity = gravity;
     m_Bullet->World.setGravity(ToBullet(gravity));
-    for (PhysicsBody* body : m_Bodies) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
         ApplyBodySettings(*body);
     }
 }
@@ -157,7 +159,7 @@ void PhysicsWorld::SimulateStep(float stepSeconds)
 
 void PhysicsWorld::SyncTransforms()
 {
-    for (PhysicsBody* body : m_Bodies) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
         SyncBody(*body);
     }
     for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
@@ -165,29 +167,29 @@ void PhysicsWorld::SyncTransforms()
     }
 }
 
-void PhysicsWorld::SyncBody(PhysicsBody& body)
+void PhysicsWorld::SyncBody(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.m_RigidBody;
-    if (body.GetSceneObject().Layer() != body.m_SyncedLayer) {
+    btRigidBody& rigidBody = *body.RigidBody;
+    if (body.Owner.GetSceneObject().Layer() != body.SyncedLayer) {
         RemoveBodyObject(body);
         AddBodyObject(body);
     }
     // Nothing on the way to the root changed: the pose is what it was.
-    const Transform& transform = body.GetTransform();
-    if (transform.Revision() == body.m_SyncedRevision) {
+    const Transform& transform = body.Owner.GetTransform();
+    if (transform.Revision() == body.SyncedRevision) {
         return;
     }
-    body.m_SyncedRevision = transform.Revision();
+    body.SyncedRevision = transform.Revision();
     const Pose pose = posepath::WorldPose(transform);
-    if (pose == body.m_SyncedPose) {
+    if (pose == body.SyncedPose) {
         return;
     }
     // Game code moved the transform: a teleport.
-    body.m_SyncedPose = pose;
-    const btTransform frame = ToBullet(pose) * Offset(body.m_CenterOfMass);
+    body.SyncedPose = pose;
+    const btTransform frame = ToBullet(pose) * Offset(body.CenterOfMass);
     rigidBody.setWorldTransform(frame);
     rigidBody.setInterpolationWorldTransform(frame);
-    if (!body.m_IsKinematic) {
+    if (!body.Owner.IsKinematic()) {
         rigidBody.activate(true);
     }
     UpdateBounds(m_Bullet->World, rigidBody);
@@ -231,30 +233,30 @@ void PhysicsWorld::SyncCollider(ColliderRecord& collider)
     }
 
     // A compound child: only its place on the body can change (the body itself moves as one).
-    PhysicsBody& body = *collider.Body;
+    BodyRecord& body = *collider.Body;
     if (unmoved) {
         return;
     }
     collider.SyncedRevision = revision;
-    if (&collider.Owner.GetSceneObject() == &body.GetSceneObject()) {
+    if (&collider.Owner.GetSceneObject() == &body.Owner.GetSceneObject()) {
         return;
     }
-    const Pose relative = posepath::RelativePose(collider.Owner.GetTransform(), body.GetTransform(), collider.Owner.ShapeCenter());
+    const Pose relative = posepath::RelativePose(collider.Owner.GetTransform(), body.Owner.GetTransform(), collider.Owner.ShapeCenter());
     if (relative == collider.SyncedPose) {
         return;
     }
     collider.SyncedPose = relative;
-    if (body.m_RigidBody->getCollisionShape() != body.m_Compound.get()) {
+    if (body.RigidBody->getCollisionShape() != body.Compound.get()) {
         // A lone shape sits at the centre of mass: the body is rebuilt around its new place.
         MarkBodyDirty(body);
         return;
     }
-    btCompoundShape& compound = *body.m_Compound;
+    btCompoundShape& compound = *body.Compound;
     for (int i = 0; i < compound.getNumChildShapes(); ++i) {
         if (compound.getChildShape(i) == collider.Shape.get()) {
-            const Pose child{relative.Position - body.m_CenterOfMass, relative.Rotation};
+            const Pose child{relative.Position - body.CenterOfMass, relative.Rotation};
             compound.updateChildTransform(i, ToBullet(child), true);
-            UpdateBounds(m_Bullet->World, *body.m_RigidBody);
+            UpdateBounds(m_Bullet->World, *body.RigidBody);
             break;
         }
     }
@@ -262,18 +264,18 @@ void PhysicsWorld::SyncCollider(ColliderRecord& collider)
 
 void PhysicsWorld::ApplyMoves()
 {
-    for (PhysicsBody* body : m_Bodies) {
-        body->m_MovedThisStep = false;
-        if (!body->m_HasMoveTarget && !body->m_HasRotateTarget) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+        body->MovedThisStep = false;
+        if (!body->HasMoveTarget && !body->HasRotateTarget) {
             continue;
         }
-        btRigidBody& rigidBody = *body->m_RigidBody;
-        const Pose current = body->ObjectPose();
-        const Pose target{body->m_HasMoveTarget ? body->m_MoveTarget : current.Position,
-                          body->m_HasRotateTarget ? body->m_RotateTarget : current.Rotation};
-        const btTransform frame = ToBullet(target) * Offset(body->m_CenterOfMass);
+        btRigidBody& rigidBody = *body->RigidBody;
+        const Pose current = ObjectPose(*body);
+        const Pose target{body->HasMoveTarget ? body->MoveTarget : current.Position,
+                          body->HasRotateTarget ? body->RotateTarget : current.Rotation};
+        const btTransform frame = ToBullet(target) * Offset(body->CenterOfMass);
         rigidBody.setWorldTransform(frame);
-        if (body->m_IsKinematic) {
+        if (body->Owner.IsKinematic()) {
             // The interpolation transform keeps the pose before the move: Bullet derives the
             // velocity of the move from the two, and contacts push with it.
         } else {
@@ -281,17 +283,17 @@ void PhysicsWorld::ApplyMoves()
             rigidBody.activate(true);
         }
         UpdateBounds(m_Bullet->World, rigidBody);
-        body->m_HasMoveTarget = false;
-        body->m_HasRotateTarget = false;
-        body->m_MovedThisStep = true;
+        body->HasMoveTarget = false;
+        body->HasRotateTarget = false;
+        body->MovedThisStep = true;
     }
 }
 
 void PhysicsWorld::UpdateSolverIterations()
 {
     int iterations = m_SolverIterations;
-    for (const PhysicsBody* body : m_Bodies) {
-        iterations = std::max(iterations, body->m_SolverVelocityIterations);
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+        iterations = std::max(iterations, body->Owner.SolverVelocityIterations());
     }
     m_Bullet->World.getSolverInfo().m_numIterations = iterations;
 }
@@ -299,24 +301,24 @@ void PhysicsWorld::UpdateSolverIterations()
 void PhysicsWorld::WriteBack()
 {
     // Parents first: a child's world pose is set relative to its parent's new one.
-    for (PhysicsBody* body : m_WriteOrder) {
-        body->m_Depth = posepath::Depth(body->GetTransform());
+    for (BodyRecord* body : m_WriteOrder) {
+        body->Depth = posepath::Depth(body->Owner.GetTransform());
     }
-    std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), [](const PhysicsBody* a, const PhysicsBody* b) {
-        return a->m_Depth != b->m_Depth ? a->m_Depth < b->m_Depth : a->m_Sequence < b->m_Sequence;
+    std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), [](const BodyRecord* a, const BodyRecord* b) {
+        return a->Depth != b->Depth ? a->Depth < b->Depth : a->Sequence < b->Sequence;
     });
-    for (PhysicsBody* body : m_WriteOrder) {
-        const bool moved = body->m_IsKinematic ? body->m_MovedThisStep : body->m_RigidBody->isActive();
+    for (BodyRecord* body : m_WriteOrder) {
+        const bool moved = body->Owner.IsKinematic() ? body->MovedThisStep : body->RigidBody->isActive();
         if (!moved) {
             continue;
         }
-        const Pose pose = body->ObjectPose();
-        Transform& transform = body->GetTransform();
+        const Pose pose = ObjectPose(*body);
+        Transform& transform = body->Owner.GetTransform();
         transform.SetPositionAndRotation(pose.Position, pose.Rotation);
         // What the next sync will read back, so that it sees no teleport.
-        body->m_SyncedPose = posepath::WorldPose(transform);
-        body->m_SyncedRevision = transform.Revision();
-        for (ColliderRecord* trigger : body->m_Triggers) {
+        body->SyncedPose = posepath::WorldPose(transform);
+        body->SyncedRevision = transform.Revision();
+        for (ColliderRecord* trigger : body->Triggers) {
             SyncCollider(*trigger);
         }
     }
@@ -345,8 +347,8 @@ void PhysicsWorld::FlushChanges()
             RebuildStandaloneShape(*collider);
         }
     }
-    for (PhysicsBody* body : m_Bodies) {
-        if (body->m_ShapeDirty) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+        if (body->ShapeDirty) {
             RebuildBody(*body);
         }
     }
@@ -370,14 +372,14 @@ void PhysicsWorld::MarkColliderShapeDirty(ColliderRecord& collider)
 {
     collider.ShapeDirty = true;
     if (collider.Placement == ColliderPlacement::BodyPart) {
-        collider.Body->m_ShapeDirty = true;
+        collider.Body->ShapeDirty = true;
     }
     m_Dirty = true;
 }
 
-void PhysicsWorld::MarkBodyDirty(PhysicsBody& body)
+void PhysicsWorld::MarkBodyDirty(BodyRecord& body)
 {
-    body.m_ShapeDirty = true;
+    body.ShapeDirty = true;
     m_Dirty = true;
 }
 
@@ -390,7 +392,7 @@ void PhysicsWorld::MarkJointDirty(JointRecord& joint)
 
 void PhysicsWorld::Refilter()
 {
-    for (PhysicsBody* body : m_Bodies) {
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
         RemoveBodyObject(*body);
         AddBodyObject(*body);
     }

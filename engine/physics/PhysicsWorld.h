@@ -20,6 +20,7 @@ namespace engine {
 class Collider;
 class Joint;
 class PhysicsBody;
+struct BodyRecord;
 struct ColliderRecord;
 struct JointRecord;
 struct JointSlot;
@@ -83,8 +84,8 @@ public:
 
     // Registration, called by the components' enable and disable hooks (and by a new world for
     // the components already enabled).
-    void AddBody(PhysicsBody& body);
-    void RemoveBody(PhysicsBody& body);
+    void AddBody(PhysicsBody& body, BodyRecord*& handle);
+    void RemoveBody(BodyRecord& body);
     void AddCollider(Collider& collider, ColliderRecord*& handle);
     void RemoveCollider(ColliderRecord& collider);
     void AddJoint(Joint& joint, JointSlot& slot);
@@ -93,16 +94,16 @@ public:
     // Change notices from the components.
     void MarkAttachmentsDirty();
     void MarkColliderShapeDirty(ColliderRecord& collider);
-    void MarkBodyDirty(PhysicsBody& body);
+    void MarkBodyDirty(BodyRecord& body);
     void MarkJointDirty(JointRecord& joint);
-    void ApplyBodyType(PhysicsBody& body);
-    void ApplyBodySettings(PhysicsBody& body);
-    void TeleportBody(PhysicsBody& body, const Pose& pose);
+    void ApplyBodyType(BodyRecord& body);
+    void ApplyBodySettings(BodyRecord& body);
+    void TeleportBody(BodyRecord& body, const Pose& pose);
 
 private:
     // Placement of colliders: a solid collider with a body is a child of the body's compound
     // shape; a trigger, or a collider without a body, is a collision object of its own.
-    PhysicsBody* FindOwningBody(const ColliderRecord& collider) const;
+    BodyRecord* FindOwningBody(const ColliderRecord& collider) const;
     void PlaceCollider(ColliderRecord& collider);
     void UnplaceCollider(ColliderRecord& collider);
     void PlaceStandalone(ColliderRecord& collider);
@@ -113,40 +114,42 @@ private:
         ColliderRecord* Lone = nullptr; // the last solid with a shape
         int Count = 0;            // solids with a shape
     };
-    void RebuildBody(PhysicsBody& body);
-    void ClearBodyShape(PhysicsBody& body);
-    SolidShapes BuildSolidShapes(PhysicsBody& body);
-    btCollisionShape& ChooseBodyShape(PhysicsBody& body, const SolidShapes& solids, btVector3& inertia);
-    void ApplyMassProperties(PhysicsBody& body, const btVector3& inertia);
-    void MoveCenterOfMass(PhysicsBody& body, const Pose& objectPose, const Vector3& centerOfMass);
-    void InstallBodyShape(PhysicsBody& body, btCollisionShape& shape);
-    void SetBodyShape(PhysicsBody& body, btCollisionShape& shape);
+    void RebuildBody(BodyRecord& body);
+    void ClearBodyShape(BodyRecord& body);
+    SolidShapes BuildSolidShapes(BodyRecord& body);
+    btCollisionShape& ChooseBodyShape(BodyRecord& body, const SolidShapes& solids, btVector3& inertia);
+    void ApplyMassProperties(BodyRecord& body, const btVector3& inertia);
+    void MoveCenterOfMass(BodyRecord& body, const Pose& objectPose, const Vector3& centerOfMass);
+    void InstallBodyShape(BodyRecord& body, btCollisionShape& shape);
+    void SetBodyShape(BodyRecord& body, btCollisionShape& shape);
     // Rebuilding a joint's constraint, in its stages.
     void RebuildJoint(JointRecord& joint);
-    bool FindJointBodies(JointRecord& joint, PhysicsBody*& own, PhysicsBody*& other);
-    static bool IsJointUpToDate(const JointRecord& joint, const PhysicsBody& own, const PhysicsBody* other);
+    bool FindJointBodies(JointRecord& joint, BodyRecord*& own, BodyRecord*& other);
+    static bool IsJointUpToDate(const JointRecord& joint, const BodyRecord& own, const BodyRecord* other);
     // The joint's frame in world space.
     static btTransform JointWorldFrame(const Joint& joint);
     static std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& bodyA, btRigidBody& bodyB,
                                                              const btTransform& frameA, const btTransform& frameB);
-    void BuildJointConstraint(JointRecord& joint, PhysicsBody& own, PhysicsBody* other);
+    void BuildJointConstraint(JointRecord& joint, BodyRecord& own, BodyRecord* other);
     void DestroyJointConstraint(JointRecord& joint);
     // Membership of Bullet's world: bodies and joints that cannot take part stay out of it.
-    static bool WantsBodyInWorld(const PhysicsBody& body);
+    static bool WantsBodyInWorld(const BodyRecord& body);
     static bool WantsJointInWorld(const JointRecord& joint);
-    void UpdateBodyMembership(PhysicsBody& body);
+    void UpdateBodyMembership(BodyRecord& body);
     void UpdateJointMembership(JointRecord& joint);
-    void AddBodyObject(PhysicsBody& body);
-    void RemoveBodyObject(PhysicsBody& body);
+    void AddBodyObject(BodyRecord& body);
+    void RemoveBodyObject(BodyRecord& body);
     void AddColliderObject(ColliderRecord& collider);
     void RemoveColliderObject(ColliderRecord& collider);
     void Refilter();
+    // The body's record when it is in this world; null otherwise.
+    BodyRecord* InWorld(const PhysicsBody& body) const;
     // Wakes the bodies that touch an object about to be moved, changed or taken away, so that
     // none stays asleep on something that is no longer there.
     void WakeTouching(const void* bulletObject);
 
     // Per-step pose exchange with the transforms.
-    void SyncBody(PhysicsBody& body);
+    void SyncBody(BodyRecord& body);
     void SyncCollider(ColliderRecord& collider);
     void ApplyMoves();
     void WriteBack();
@@ -155,8 +158,8 @@ private:
     Runtime& m_Runtime;
     std::unique_ptr<Bullet> m_Bullet;
     ContactDispatch m_Contacts;
-    std::vector<PhysicsBody*> m_Bodies;      // registration order
-    std::vector<PhysicsBody*> m_WriteOrder;  // bodies sorted parents first, for WriteBack
+    std::vector<std::unique_ptr<BodyRecord>> m_Bodies; // registration order
+    std::vector<BodyRecord*> m_WriteOrder; // bodies sorted parents first, for WriteBack
     std::vector<std::unique_ptr<ColliderRecord>> m_Colliders; // registration order
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
