@@ -21,6 +21,16 @@ constexpr std::string_view TargetName()
 
 } // namespace detail
 
+// A callback with its signature forgotten: the same two pointers, for containers that keep
+// callbacks of many signatures side by side in one array. Only the signature it came from can
+// turn it back into a callback (Callback<...>::FromErased).
+struct ErasedCallback {
+    void* Receiver = nullptr;
+    const void* Meta = nullptr;
+
+    bool operator==(const ErasedCallback&) const = default;
+};
+
 template <typename Signature>
 class Callback;
 
@@ -74,6 +84,16 @@ public:
     bool operator==(const Callback& other) const
     {
         return m_Meta == other.m_Meta && m_Receiver == other.m_Receiver;
+    }
+
+    ErasedCallback Erase() const { return ErasedCallback{m_Receiver, m_Meta}; }
+    // `erased` must come from Erase() of a callback of this very signature.
+    static Callback FromErased(const ErasedCallback& erased)
+    {
+        Callback callback;
+        callback.m_Receiver = erased.Receiver;
+        callback.m_Meta = static_cast<const Meta*>(erased.Meta);
+        return callback;
     }
 
 private:

@@ -31,9 +31,9 @@ const InvokableActionBase* OtherSignature(const EventHandler::Actions& actions,
                                           const InvokableActionBase::Signature& signature)
 {
     const InvokableActionBase* other = nullptr;
-    actions.ForEach([&](const std::unique_ptr<InvokableActionBase>& entry) {
-        if (other == nullptr && &entry->GetSignature() != &signature) {
-            other = entry.get();
+    actions.ForEach([&](const InvokableActionBase& entry) {
+        if (other == nullptr && &entry.GetSignature() != &signature) {
+            other = &entry;
         }
     });
     return other;
@@ -41,18 +41,18 @@ const InvokableActionBase* OtherSignature(const EventHandler::Actions& actions,
 
 // `key` is null for the global scope.
 void Append(EventHandler::NameTable& names, const engine::Object* key, std::string_view eventName,
-            std::unique_ptr<InvokableActionBase> entry)
+            const InvokableActionBase& entry)
 {
     auto found = names.find(eventName);
     if (found == names.end()) {
         found = names.emplace(std::string(eventName), std::make_unique<EventHandler::Actions>()).first;
-    } else if (const InvokableActionBase* other = OtherSignature(*found->second, entry->GetSignature())) {
+    } else if (const InvokableActionBase* other = OtherSignature(*found->second, entry.GetSignature())) {
         const std::string scope = key != nullptr ? fmt::format(" on object {}", key->InstanceId()) : std::string();
         engine::Log::Error("[CoreKit.EventHandler] '{}'{} already has listeners taking {}, but this one takes {}: "
                            "each hears only raises of exactly its own argument types.",
-                           eventName, scope, other->GetSignature().Name, entry->GetSignature().Name);
+                           eventName, scope, other->GetSignature().Name, entry.GetSignature().Name);
     }
-    found->second->Append(std::move(entry));
+    found->second->Append(entry);
 }
 
 bool IsMissing(const engine::Object* key, std::string_view eventName)
@@ -81,23 +81,23 @@ void EventHandler::FreeDetached()
     s_HasDetached = false;
 }
 
-void EventHandler::SubscribeInternal(std::string_view eventName, std::unique_ptr<InvokableActionBase> entry)
+void EventHandler::SubscribeInternal(std::string_view eventName, const InvokableActionBase& entry)
 {
     NameTable& names = State().Global;
     const std::size_t lists = names.size();
-    Append(names, nullptr, eventName, std::move(entry));
+    Append(names, nullptr, eventName, entry);
     if (names.size() != lists) {
         InvalidateLookupCache();
     }
 }
 
 void EventHandler::SubscribeInternal(const engine::Object* key, std::string_view eventName,
-                                     std::unique_ptr<InvokableActionBase> entry)
+                                     const InvokableActionBase& entry)
 {
     if (IsMissing(key, eventName)) {
         return;
     }
-    Append(State().Objects[key->InstanceId()], key, eventName, std::move(entry));
+    Append(State().Objects[key->InstanceId()], key, eventName, entry);
 }
 
 namespace {

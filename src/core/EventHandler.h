@@ -47,7 +47,7 @@ public:
     EventHandler() = delete;
 
     // The entries of one event name, in subscription order.
-    using Actions = ActionList<std::unique_ptr<InvokableActionBase>>;
+    using Actions = ActionList<InvokableActionBase>;
     // Event name (exact, case-sensitive) -> its entries.
     using NameTable = std::unordered_map<std::string, std::unique_ptr<Actions>, EventNameHash, EventNameEqual>;
     // Key object, by instance id -> its name table.
@@ -63,7 +63,7 @@ public:
     template <typename... Args>
     static void Subscribe(std::string_view eventName, const Action<Args...>& action)
     {
-        SubscribeInternal(eventName, std::make_unique<InvokableAction<Args...>>(action));
+        SubscribeInternal(eventName, InvokableAction<Args...>(action));
     }
     template <typename... Args>
     static void Subscribe(const EventName<Args...>& eventName, const std::type_identity_t<Action<Args...>>& action)
@@ -105,7 +105,7 @@ public:
     template <typename... Args>
     static void Subscribe(const engine::Object* key, std::string_view eventName, const Action<Args...>& action)
     {
-        SubscribeInternal(key, eventName, std::make_unique<InvokableAction<Args...>>(action));
+        SubscribeInternal(key, eventName, InvokableAction<Args...>(action));
     }
     template <typename... Args>
     static void Subscribe(const engine::Object* key, const EventName<Args...>& eventName,
@@ -155,9 +155,9 @@ public:
     // Appends an entry, creating the list (and, per object, the name table) when missing. Logs
     // an error, and still appends, when the list already holds entries of another signature:
     // the game keeps one signature per name and scope.
-    static void SubscribeInternal(std::string_view eventName, std::unique_ptr<InvokableActionBase> entry);
+    static void SubscribeInternal(std::string_view eventName, const InvokableActionBase& entry);
     static void SubscribeInternal(const engine::Object* key, std::string_view eventName,
-                                  std::unique_ptr<InvokableActionBase> entry);
+                                  const InvokableActionBase& entry);
     // The list under the name, or null. The hashed form answers from the lookup cache when it can.
     static Actions* GetActionsByName(std::string_view eventName);
     static Actions* GetActionsByName(const HashedEventName& eventName)
@@ -232,10 +232,9 @@ private:
         }
         const InvokableActionBase::Signature& signature = InvokableActionBase::Signature::Of<Args...>();
         const RaiseScope scope;
-        actions->WalkDown([&](const std::unique_ptr<InvokableActionBase>& entry) {
-            const InvokableActionBase* base = entry.get();
-            if (&base->GetSignature() == &signature) {
-                static_cast<const InvokableAction<Args...>*>(base)->Execute(args...);
+        actions->WalkDown([&](const InvokableActionBase& entry) {
+            if (&entry.GetSignature() == &signature) [[likely]] {
+                InvokableAction<Args...>::Execute(entry, args...);
             }
         });
     }
@@ -243,11 +242,9 @@ private:
     template <typename... Args>
     static void RemoveFirstEqual(Actions& actions, const Action<Args...>& action)
     {
-        const InvokableActionBase::Signature& signature = InvokableActionBase::Signature::Of<Args...>();
         // Entries of another signature under the same name are passed over.
-        actions.RemoveFirst([&](const std::unique_ptr<InvokableActionBase>& entry) {
-            return &entry->GetSignature() == &signature &&
-                   static_cast<const InvokableAction<Args...>&>(*entry).IsActionEqual(action);
+        actions.RemoveFirst([&](const InvokableActionBase& entry) {
+            return InvokableAction<Args...>::IsActionEqual(entry, action);
         });
     }
 };

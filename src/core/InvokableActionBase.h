@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Callback.h"
+
 #include <string_view>
 
 namespace chase {
@@ -7,6 +9,11 @@ namespace chase {
 // The base of every entry of an event list, so that one list can hold entries of any signature.
 // An entry's signature is the exact list of its action's argument types; the event bus calls an
 // entry only for a raise of exactly that signature.
+//
+// An entry is a small value: its signature and its action with the types erased. The typed
+// classes (InvokableAction<...>) add no data of their own, so a list keeps its entries by value
+// in one array, and a raise reads each entry's signature and action from that array without
+// following a pointer to an entry of its own.
 class InvokableActionBase {
 public:
     // One description per distinct argument list, so that two signatures are the same exactly
@@ -19,17 +26,19 @@ public:
         static const Signature& Of();
     };
 
-    InvokableActionBase(const InvokableActionBase&) = delete;
-    InvokableActionBase& operator=(const InvokableActionBase&) = delete;
-    virtual ~InvokableActionBase() = default;
-
     const Signature& GetSignature() const { return *m_Signature; }
+    // The action without its types; InvokableAction<...> of the entry's signature restores them.
+    const engine::ErasedCallback& ErasedAction() const { return m_Action; }
 
 protected:
-    explicit InvokableActionBase(const Signature& signature) : m_Signature(&signature) {}
+    InvokableActionBase(const Signature& signature, const engine::ErasedCallback& action)
+        : m_Signature(&signature), m_Action(action)
+    {
+    }
 
 private:
     const Signature* m_Signature;
+    engine::ErasedCallback m_Action;
 };
 
 namespace detail {

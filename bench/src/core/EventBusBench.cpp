@@ -6,6 +6,7 @@
 #include "engine/core/StartupHooks.h"
 #include "support/AllocationScope.h"
 #include "support/DirectCalls.h"
+#include "support/PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,31 @@ void BM_EventBusRaiseNamed(benchmark::State& state)
     }
 }
 
+// The declared-name raise and the direct calls to the same listeners, timed in alternating
+// batches in one benchmark: the figure that stays put on a busy machine.
+void BM_EventBusRaiseNamedAgainstDirect(benchmark::State& state)
+{
+    engine::StartupHooks::RunAll();
+    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
+    for (Listener& listener : listeners) {
+        EventHandler::Subscribe(OnBenchNamedValue, engine::Callback<void(int)>::Bind<&Listener::OnValue>(&listener));
+    }
+    EventHandler::Execute(OnBenchNamedValue, 1); // warm up
+    chase::bench::AllocationScope allocations(state);
+    chase::bench::RunPaired(
+        state,
+        [&] {
+            EventHandler::Execute(OnBenchNamedValue, 1);
+            benchmark::DoNotOptimize(listeners.data());
+        },
+        [&] {
+            for (Listener& listener : listeners) {
+                chase::bench::CallDirect(listener, 1);
+            }
+            benchmark::DoNotOptimize(listeners.data());
+        });
+}
+
 void BM_EmptyFrame(benchmark::State& state)
 {
     engine::StartupHooks::RunAll();
@@ -80,6 +106,7 @@ void BM_FrameWithSchedulerPass(benchmark::State& state)
 BENCHMARK(chase::bench::DirectCalls)->Arg(1)->Arg(8);
 BENCHMARK(BM_EventBusRaise)->Arg(1)->Arg(8);
 BENCHMARK(BM_EventBusRaiseNamed)->Arg(1)->Arg(8);
+BENCHMARK(BM_EventBusRaiseNamedAgainstDirect)->Arg(8)->UseManualTime();
 BENCHMARK(BM_EmptyFrame);
 BENCHMARK(BM_FrameWithSchedulerPass)->Arg(8)->Arg(64);
 
