@@ -35,10 +35,25 @@ bool BehaviorTree::SetExternalTree(std::string_view path)
     return loaded;
 }
 
+void BehaviorTree::PrepareTree(std::shared_ptr<const BehaviorTreeAsset> tree)
+{
+    if (tree == m_PreparedAsset && (tree == nullptr || m_Prepared != nullptr)) {
+        return;
+    }
+    m_Prepared = tree != nullptr ? tree->Instantiate() : nullptr;
+    m_PreparedAsset = m_Prepared != nullptr ? std::move(tree) : nullptr;
+}
+
 void BehaviorTree::Install(std::shared_ptr<const BehaviorTreeAsset> tree)
 {
     Halt();
-    std::unique_ptr<TreeInstance> next = tree != nullptr ? tree->Instantiate() : nullptr;
+    std::unique_ptr<TreeInstance> next;
+    if (tree != nullptr && tree == m_PreparedAsset) {
+        next = std::move(m_Prepared);
+        m_PreparedAsset.reset();
+    } else if (tree != nullptr) {
+        next = tree->Instantiate();
+    }
     if (next != nullptr && m_Instance != nullptr) {
         const VariableTable& previous = m_Instance->Variables();
         VariableTable& variables = next->Variables();
@@ -117,6 +132,8 @@ void BehaviorTree::OnDestroy()
     }
     m_Instance.reset();
     m_Asset.reset();
+    m_Prepared.reset();
+    m_PreparedAsset.reset();
 }
 
 void BehaviorTree::Halt()

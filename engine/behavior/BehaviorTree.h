@@ -53,6 +53,10 @@ public:
     // when it fails to load (the component then runs nothing).
     bool SetExternalTree(std::string_view path);
     const std::shared_ptr<const BehaviorTreeAsset>& ExternalTree() const { return m_Asset; }
+    // Loads a copy of the asset now without running it, so that a later SetExternalTree of the
+    // same asset takes that copy instead of building one (a bot held back at spawn builds then
+    // the tree it runs when it wakes). One copy is kept; null drops it.
+    void PrepareTree(std::shared_ptr<const BehaviorTreeAsset> tree);
     // True when a tree is loaded (it may be disabled or complete).
     bool HasTree() const { return m_Instance != nullptr; }
 
@@ -106,6 +110,8 @@ private:
 
     std::shared_ptr<const BehaviorTreeAsset> m_Asset;
     std::unique_ptr<TreeInstance> m_Instance;
+    std::shared_ptr<const BehaviorTreeAsset> m_PreparedAsset;
+    std::unique_ptr<TreeInstance> m_Prepared;
     std::optional<TaskStatus> m_LastStatus;
     bool m_RestartWhenComplete = true;
     // The root was started since the last halt or completion: the tasks are owed OnTreeEnd.

@@ -61,10 +61,22 @@ void ThirdPersonObject::FollowCharacter(engine::SceneObject* character)
 
 void ThirdPersonObject::FollowCharacterAll(engine::SceneObject& root, engine::SceneObject* character)
 {
-    std::vector<ThirdPersonObject*> meshes;
+    // One list for every call, so that a skin put on costs no allocation; a call from inside
+    // another (a mesh shown that puts a skin on) takes a list of its own.
+    static std::vector<ThirdPersonObject*> shared;
+    static bool sharedInUse = false;
+    std::vector<ThirdPersonObject*> own;
+    const bool useShared = !sharedInUse;
+    std::vector<ThirdPersonObject*>& meshes = useShared ? shared : own;
+    sharedInUse = true;
+    meshes.clear();
     root.GetComponentsInChildren(meshes, true);
     for (ThirdPersonObject* mesh : meshes) {
         mesh->FollowCharacter(character);
+    }
+    if (useShared) {
+        meshes.clear();
+        sharedInUse = false;
     }
 }
 

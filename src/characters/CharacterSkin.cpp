@@ -55,9 +55,11 @@ void CharacterSkin::OnEnable()
 
 void CharacterSkin::OnDisable()
 {
-    // A skin put away (in the pool, or with its character) stops hearing the perspective, and
-    // shows its meshes for whoever wears it next. A skin being destroyed takes its meshes along.
-    if (!GetSceneObject().IsDestroying()) {
+    // A skin put away (in the pool) stops hearing the perspective, and shows its meshes for
+    // whoever wears it next. A skin that goes to sleep with its wearer (a hunter held back at
+    // spawn: the skin's own object stays active) keeps hearing it, so that waking changes no
+    // subscription. A skin being destroyed takes its meshes along.
+    if (!GetSceneObject().IsDestroying() && !GetSceneObject().ActiveSelf()) {
         ThirdPersonObject::FollowCharacterAll(GetSceneObject(), nullptr);
     }
 }

@@ -104,6 +104,15 @@ void NpcCharacter::OnRevive()
     EnableBehavior();
 }
 
+void NpcCharacter::SetEnemy(bool isEnemy)
+{
+    BaseCharacter::SetEnemy(isEnemy);
+    const std::shared_ptr<const engine::BehaviorTreeAsset>& tree = isEnemy ? m_EnemyTreeAsset : m_DefaultTreeAsset;
+    if (BehaviorTree != nullptr && BehaviorTree->ExternalTree() != tree) {
+        BehaviorTree->PrepareTree(tree);
+    }
+}
+
 void NpcCharacter::OnCharacterIsEnemyChanged(bool isEnemy)
 {
     if (isEnemy) {

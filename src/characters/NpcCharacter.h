@@ -38,6 +38,9 @@ public:
     void DisableBehavior();
     void OnDeath(engine::Vector3 position, engine::Vector3 force) override;
     void OnRevive() override;
+    // Becoming an enemy or a survivor also builds the tree of that side now, while the bot is
+    // spawned, so that waking it later (a hunter held back) builds nothing.
+    void SetEnemy(bool isEnemy) override;
     // Gives the bot the enemy or the survivor behaviour: tree, speed factor on the motor's
     // acceleration (compounding with earlier factors) and, for a survivor, the current map's
     // waypoints in the tree variable "Waypoints".
