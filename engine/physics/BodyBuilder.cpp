@@ -23,7 +23,26 @@ using namespace worldhelp;
 void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
 {
     assert(handle == nullptr);
-    m_Bodies.push_back(std::make_unique<BodyRecord>(*this, component, handle));
+    std::unique_ptr<BodyRecord> record = TakeParked(m_ParkedBodies, component);
+    if (record != nullptr) {
+        // A new record in the parked one's memory, with its Bullet objects and lists to remake.
+        std::unique_ptr<btCompoundShape> compound = std::move(record->Compound);
+        std::unique_ptr<btRigidBody> rigidBody = std::move(record->RigidBody);
+        std::vector<ColliderRecord*> solids = std::move(record->Solids);
+        std::vector<ColliderRecord*> triggers = std::move(record->Triggers);
+        std::destroy_at(record.get());
+        std::construct_at(record.get(), *this, component, handle);
+        record->Compound = std::move(compound);
+        record->RigidBody = std::move(rigidBody);
+        record->Solids = std::move(solids);
+        record->Triggers = std::move(triggers);
+        record->Solids.clear();
+        record->Triggers.clear();
+    } else {
+        record = std::make_unique<BodyRecord>(*this, component, handle);
+        ReserveParked(m_ParkedBodies, m_Bodies.size() + 1);
+    }
+    m_Bodies.push_back(std::move(record));
     handle = m_Bodies.back().get();
     BodyRecord& body = *handle;
     body.Sequence = m_NextSequence++;
@@ -34,11 +53,11 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     body.HasRotateTarget = false;
     body.WorldJoints = 0;
     body.OutOfWorld = false;
-    body.Compound = std::make_unique<btCompoundShape>(false, 4);
+    Remake(body.Compound, false, 4);
 
     // Mass properties are set for real once the body's colliders are in (RebuildBody).
     const btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, body.Compound.get());
-    body.RigidBody = std::make_unique<btRigidBody>(info);
+    Remake(body.RigidBody, info);
     btRigidBody& rigidBody = *body.RigidBody;
     rigidBody.setWorldTransform(ToBullet(body.SyncedPose));
     rigidBody.setInterpolationWorldTransform(ToBullet(body.SyncedPose));
@@ -87,11 +106,10 @@ void PhysicsWorld::RemoveBody(BodyRecord& body)
     while (!body.Triggers.empty()) {
         UnplaceCollider(*body.Triggers.back());
     }
-    body.RigidBody.reset();
-    body.Compound.reset();
+    // The rigid body and the compound stay with the parked record, out of Bullet's world.
     body.Handle = nullptr;
     std::erase(m_WriteOrder, &body);
-    std::erase_if(m_Bodies, [&body](const std::unique_ptr<BodyRecord>& record) { return record.get() == &body; });
+    Park(m_Bodies, m_ParkedBodies, body);
     m_JointsDirty = true;
     MarkAttachmentsDirty();
 }

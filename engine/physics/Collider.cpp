@@ -12,7 +12,12 @@ namespace engine {
 
 Collider::Collider() = default;
 
-Collider::~Collider() = default;
+Collider::~Collider()
+{
+    if (m_Parked) {
+        PhysicsWorld::ForgetParked(*this);
+    }
+}
 
 void Collider::OnEnable()
 {
@@ -31,6 +36,7 @@ void Collider::JoinWorld(PhysicsWorld& world)
 void Collider::OnDisable()
 {
     if (m_Record != nullptr) {
+        m_Parked = true;
         m_Record->World.RemoveCollider(*m_Record);
     }
 }

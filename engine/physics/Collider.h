@@ -74,6 +74,8 @@ protected:
 private:
     // The world's record of the collider while it is in one.
     ColliderRecord* m_Record = nullptr;
+    // A world may keep a record for the collider since it left it (PhysicsWorld::ForgetParked).
+    bool m_Parked = false;
 };
 
 } // namespace engine

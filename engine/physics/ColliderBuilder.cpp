@@ -23,7 +23,24 @@ using namespace worldhelp;
 void PhysicsWorld::AddCollider(Collider& collider, ColliderRecord*& handle)
 {
     assert(handle == nullptr);
-    m_Colliders.push_back(std::make_unique<ColliderRecord>(*this, collider, handle));
+    std::unique_ptr<ColliderRecord> record = TakeParked(m_ParkedColliders, collider);
+    if (record != nullptr) {
+        // A new record in the parked one's memory. The shape is built again when the collider is
+        // placed (its definition may have changed meanwhile): its memory goes back now, for that
+        // shape to take. The collision object is remade as new.
+        std::unique_ptr<btCollisionObject> object = std::move(record->Object);
+        record->Shape.reset();
+        std::destroy_at(record.get());
+        std::construct_at(record.get(), *this, collider, handle);
+        if (object != nullptr) {
+            record->Object = std::move(object);
+            Remake(record->Object);
+        }
+    } else {
+        record = std::make_unique<ColliderRecord>(*this, collider, handle);
+        ReserveParked(m_ParkedColliders, m_Colliders.size() + 1);
+    }
+    m_Colliders.push_back(std::move(record));
     handle = m_Colliders.back().get();
     MarkAttachmentsDirty();
 }
@@ -34,8 +51,7 @@ void PhysicsWorld::RemoveCollider(ColliderRecord& collider)
     UnplaceCollider(collider);
     m_Contacts.Forget(collider.Owner);
     collider.Handle = nullptr;
-    std::erase_if(m_Colliders,
-                  [&collider](const std::unique_ptr<ColliderRecord>& record) { return record.get() == &collider; });
+    Park(m_Colliders, m_ParkedColliders, collider);
 }
 
 BodyRecord* PhysicsWorld::FindOwningBody(const ColliderRecord& collider) const

@@ -12,7 +12,12 @@ namespace engine {
 
 Joint::Joint() = default;
 
-Joint::~Joint() = default;
+Joint::~Joint()
+{
+    if (m_Parked) {
+        PhysicsWorld::ForgetParked(*this);
+    }
+}
 
 void Joint::OnEnable()
 {
@@ -31,6 +36,7 @@ void Joint::JoinWorld(PhysicsWorld& world)
 void Joint::OnDisable()
 {
     if (m_Slot.Record != nullptr) {
+        m_Parked = true;
         m_Slot.Record->World.RemoveJoint(*m_Slot.Record);
     }
 }

@@ -101,6 +101,8 @@ private:
     Vector3 m_SwingAxis{0.0f, 1.0f, 0.0f};
     JointLimits m_Limits;
     JointSlot m_Slot;
+    // A world may keep a record for the joint since it left it (PhysicsWorld::ForgetParked).
+    bool m_Parked = false;
 };
 
 } // namespace engine

@@ -23,7 +23,18 @@ using namespace worldhelp;
 void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
 {
     assert(slot.Record == nullptr);
-    m_Joints.push_back(std::make_unique<JointRecord>(*this, joint, slot));
+    std::unique_ptr<JointRecord> record = TakeParked(m_ParkedJoints, joint);
+    if (record != nullptr) {
+        // A new record in the parked one's memory, keeping the old constraint's for the next.
+        std::unique_ptr<btTypedConstraint> spare = std::move(record->Spare);
+        std::destroy_at(record.get());
+        std::construct_at(record.get(), *this, joint, slot);
+        record->Spare = std::move(spare);
+    } else {
+        record = std::make_unique<JointRecord>(*this, joint, slot);
+        ReserveParked(m_ParkedJoints, m_Joints.size() + 1);
+    }
+    m_Joints.push_back(std::move(record));
     slot.Record = m_Joints.back().get();
     MarkJointDirty(*slot.Record);
 }
@@ -31,9 +42,10 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
 void PhysicsWorld::RemoveJoint(JointRecord& joint)
 {
     assert(&joint.World == this);
+    // The constraint leaves Bullet's world; its memory stays with the parked record.
     DestroyJointConstraint(joint);
     joint.Slot.Record = nullptr;
-    std::erase_if(m_Joints, [&joint](const std::unique_ptr<JointRecord>& record) { return record.get() == &joint; });
+    Park(m_Joints, m_ParkedJoints, joint);
 }
 
 bool PhysicsWorld::WantsJointInWorld(const JointRecord& joint)
@@ -86,7 +98,8 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
                 }
             }
         }
-        joint.Constraint.reset();
+        // Its memory is kept for the next constraint of the joint (see JointRecord::Spare).
+        joint.Spare = std::move(joint.Constraint);
     }
     joint.BuiltBody = nullptr;
     joint.BuiltConnected = nullptr;
@@ -209,6 +222,7 @@ void PhysicsWorld::BuildJointConstraint(JointRecord& joint, BodyRecord& own, Bod
     btRigidBody& bodyB = other != nullptr ? *other->RigidBody : btTypedConstraint::getFixedBody();
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
     const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
+    joint.Spare.reset();
     joint.Constraint = MakeConstraint(joint.Owner, bodyA, bodyB, frameA, frameB);
     joint.BuiltBody = &own;
     joint.BuiltConnected = other;

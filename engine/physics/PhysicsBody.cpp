@@ -19,7 +19,12 @@ using bullet::ToBullet;
 
 PhysicsBody::PhysicsBody() = default;
 
-PhysicsBody::~PhysicsBody() = default;
+PhysicsBody::~PhysicsBody()
+{
+    if (m_Parked) {
+        PhysicsWorld::ForgetParked(*this);
+    }
+}
 
 void PhysicsBody::OnEnable()
 {
@@ -38,6 +43,7 @@ void PhysicsBody::JoinWorld(PhysicsWorld& world)
 void PhysicsBody::OnDisable()
 {
     if (m_Record != nullptr) {
+        m_Parked = true;
         m_Record->World.RemoveBody(*m_Record);
     }
 }

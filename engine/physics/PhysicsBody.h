@@ -133,6 +133,8 @@ private:
     float m_SleepAngularSpeed = 1.0f;
 
     BodyRecord* m_Record = nullptr;
+    // A world may keep a record for the body since it left it (PhysicsWorld::ForgetParked).
+    bool m_Parked = false;
 };
 
 } // namespace engine

@@ -12,9 +12,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -31,6 +34,10 @@ struct JointRecord {
     Joint& Owner;
     JointSlot& Slot;
     std::unique_ptr<btTypedConstraint> Constraint;
+    // The joint's last constraint, out of Bullet's world and never used again: its memory is
+    // given back only when the joint makes its next one, which then takes it over (so that a
+    // joint parked or remade keeps its share of Bullet's memory).
+    std::unique_ptr<btTypedConstraint> Spare;
     // What the constraint was made from: a remake is due when any of these changes.
     BodyRecord* BuiltBody = nullptr;
     BodyRecord* BuiltConnected = nullptr;
@@ -110,6 +117,55 @@ struct ColliderRecord {
 };
 
 namespace worldhelp {
+
+// Builds `slot`'s object afresh: in the memory it has when it has one (a parked record's), so
+// that the object is as new and nothing is allocated for it.
+template <typename T, typename... Args>
+void Remake(std::unique_ptr<T>& slot, Args&&... args)
+{
+    if (slot == nullptr) {
+        slot = std::make_unique<T>(std::forward<Args>(args)...);
+        return;
+    }
+    T* object = slot.get();
+    std::destroy_at(object);
+    ::new (static_cast<void*>(object)) T(std::forward<Args>(args)...);
+}
+
+// Takes the parked record of `owner` out of `parked`; null when there is none.
+template <typename Record, typename Owner>
+std::unique_ptr<Record> TakeParked(std::vector<std::unique_ptr<Record>>& parked, const Owner& owner)
+{
+    for (std::unique_ptr<Record>& record : parked) {
+        if (&record->Owner == &owner) {
+            std::unique_ptr<Record> taken = std::move(record);
+            record = std::move(parked.back());
+            parked.pop_back();
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+// Room in `parked` for every record alive (`records` more than it holds).
+template <typename Record>
+void ReserveParked(std::vector<std::unique_ptr<Record>>& parked, std::size_t records)
+{
+    const std::size_t wanted = parked.size() + records;
+    if (parked.capacity() < wanted) {
+        parked.reserve(std::max(wanted, 2 * parked.capacity()));
+    }
+}
+
+// Moves `record` from `live` to the end of `parked`.
+template <typename Record>
+void Park(std::vector<std::unique_ptr<Record>>& live, std::vector<std::unique_ptr<Record>>& parked, Record& record)
+{
+    const auto found = std::find_if(live.begin(), live.end(),
+                                    [&record](const std::unique_ptr<Record>& entry) { return entry.get() == &record; });
+    parked.push_back(std::move(*found));
+    live.erase(found);
+}
 
 using bullet::FromBullet;
 using bullet::ToBullet;

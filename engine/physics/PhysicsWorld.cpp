@@ -91,7 +91,24 @@ PhysicsWorld::~PhysicsWorld()
     m_WriteOrder.clear();
     m_Bodies.clear();
     m_Colliders.clear();
+    m_ParkedJoints.clear();
+    m_ParkedColliders.clear();
+    m_ParkedBodies.clear();
     m_Contacts.Clear();
+}
+
+void PhysicsWorld::ForgetParked(const Component& component)
+{
+    auto drop = [&component](auto& parked) {
+        std::erase_if(parked, [&component](const auto& record) {
+            return static_cast<const Component*>(&record->Owner) == &component;
+        });
+    };
+    for (PhysicsWorld* world : Worlds()) {
+        drop(world->m_ParkedJoints);
+        drop(world->m_ParkedColliders);
+        drop(world->m_ParkedBodies);
+    }
 }
 
 PhysicsWorld* PhysicsWorld::Current()

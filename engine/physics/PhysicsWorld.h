@@ -90,6 +90,10 @@ public:
     void RemoveCollider(ColliderRecord& collider);
     void AddJoint(Joint& joint, JointSlot& slot);
     void RemoveJoint(JointRecord& joint);
+    // A component that leaves a world keeps its record there, with its Bullet objects, until it
+    // joins again or goes: waking a character or laying out a ragdoll then builds nothing. A
+    // component that may have a record kept calls this when it is destroyed.
+    static void ForgetParked(const Component& component);
 
     // Change notices from the components.
     void MarkAttachmentsDirty();
@@ -162,6 +166,11 @@ private:
     std::vector<BodyRecord*> m_WriteOrder; // bodies sorted parents first, for WriteBack
     std::vector<std::unique_ptr<ColliderRecord>> m_Colliders; // registration order
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
+    // Records of components that left the world (see ForgetParked); each list has room for every
+    // record the world has made, so that parking never allocates.
+    std::vector<std::unique_ptr<BodyRecord>> m_ParkedBodies;
+    std::vector<std::unique_ptr<ColliderRecord>> m_ParkedColliders;
+    std::vector<std::unique_ptr<JointRecord>> m_ParkedJoints;
     Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
     int m_SolverIterations = 10;
     std::int64_t m_StepCount = 0;
