@@ -23,31 +23,29 @@ Vector3 DivideEach(const Vector3& a, const Vector3& b)
 } // namespace
 
 // The same products, in the same order, as asking the parent for its position, rotation and scale
-// one by one, so the results are the same to the bit; but each level is visited once.
-Transform::Frame Transform::WorldFrame() const
+// one by one, so the results are the same to the bit; but each level is composed once per move.
+const Transform::Frame& Transform::WorldFrame() const
 {
-    if (m_Parent == nullptr) {
-        return {m_LocalPosition, m_LocalRotation, m_LocalScale};
+    if (!m_WorldValid) {
+        if (m_Parent == nullptr) {
+            m_World = {m_LocalPosition, m_LocalRotation, m_LocalScale};
+        } else {
+            const Frame& parent = m_Parent->WorldFrame();
+            m_World = {parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
+                       parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale)};
+        }
+        m_WorldValid = true;
     }
-    const Frame parent = m_Parent->WorldFrame();
-    return {parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
-            parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale)};
+    return m_World;
 }
 
 Pose Transform::WorldPose() const
 {
-    const Frame frame = WorldFrame();
+    const Frame& frame = WorldFrame();
     return {frame.Position, frame.Rotation};
 }
 
-Vector3 Transform::Position() const
-{
-    if (m_Parent == nullptr) {
-        return m_LocalPosition;
-    }
-    const Frame parent = m_Parent->WorldFrame();
-    return parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition);
-}
+Vector3 Transform::Position() const { return WorldFrame().Position; }
 
 void Transform::SetPosition(const Vector3& position)
 {
@@ -55,37 +53,40 @@ void Transform::SetPosition(const Vector3& position)
     Moved();
 }
 
-Quaternion Transform::Rotation() const
-{
-    return m_Parent != nullptr ? m_Parent->Rotation() * m_LocalRotation : m_LocalRotation;
-}
+Quaternion Transform::Rotation() const { return WorldFrame().Rotation; }
 
 void Transform::SetRotation(const Quaternion& rotation)
 {
     const Quaternion local = m_Parent != nullptr ? Quaternion::Inverse(m_Parent->Rotation()) * rotation : rotation;
-    m_LocalRotation = local.Normalized();    Moved();
+    m_LocalRotation = local.Normalized();
+    Moved();
 }
 
+// Neither value depends on this transform's own pose, only on the parent's: both are set before
+// the one walk over the descendants.
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation)
 {
-    SetPosition(position);
-    SetRotation(rotation);
+    if (m_Parent != nullptr) {
+        m_LocalPosition = m_Parent->InverseTransformPoint(position);
+        m_LocalRotation = (Quaternion::Inverse(m_Parent->Rotation()) * rotation).Normalized();
+    } else {
+        m_LocalPosition = position;
+        m_LocalRotation = rotation.Normalized();
+    }
+    Moved();
 }
 
-Vector3 Transform::LossyScale() const
-{
-    return m_Parent != nullptr ? MultiplyEach(m_Parent->LossyScale(), m_LocalScale) : m_LocalScale;
-}
+Vector3 Transform::LossyScale() const { return WorldFrame().Scale; }
 
 Vector3 Transform::TransformPoint(const Vector3& localPoint) const
 {
-    const Frame frame = WorldFrame();
+    const Frame& frame = WorldFrame();
     return frame.Position + frame.Rotation * MultiplyEach(frame.Scale, localPoint);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& worldPoint) const
 {
-    const Frame frame = WorldFrame();
+    const Frame& frame = WorldFrame();
     return DivideEach(Quaternion::Inverse(frame.Rotation) * (worldPoint - frame.Position), frame.Scale);
 }
 
@@ -110,6 +111,7 @@ std::vector<Transform*>& Transform::Siblings()
 void Transform::Moved()
 {
     ++m_Revision;
+    m_WorldValid = false;
     for (Transform* child : m_Children) {
         child->Moved();
     }

@@ -14,7 +14,8 @@ class SceneObject;
 
 // Where a scene object is: a local pose relative to its parent, and the hierarchy itself (the
 // parent and the ordered children). Every scene object has exactly one, embedded in it. World
-// values are derived from the chain of parents when asked for.
+// values are derived from the chain of parents when first asked for, and kept until this
+// transform or one of its ancestors moves.
 class Transform {
 public:
     Transform(const Transform&) = delete;
@@ -98,17 +99,17 @@ private:
     friend class World;
     explicit Transform(SceneObject& object) : m_Object(&object) {}
 
-    // The world position, rotation and scale in one walk from the root.
+    // The world position, rotation and scale, composed from the parent's (kept) frame.
     struct Frame {
         Vector3 Position;
         Quaternion Rotation;
         Vector3 Scale;
     };
-    Frame WorldFrame() const;
+    const Frame& WorldFrame() const;
 
     std::vector<Transform*>& Siblings();
     void Detach();
-    // Bumps the revision of this transform and of every descendant.
+    // Bumps the revision of this transform and of every descendant, and forgets their world frames.
     void Moved();
 
     SceneObject* m_Object;
@@ -118,6 +119,10 @@ private:
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
     std::uint64_t m_Revision = 1;
+    // The world frame as last composed; valid until Moved(). A valid frame's parent is valid too,
+    // so a transform whose frame is already forgotten has every descendant's forgotten as well.
+    mutable Frame m_World;
+    mutable bool m_WorldValid = false;
 };
 
 } // namespace engine
