@@ -108,12 +108,30 @@ std::vector<Transform*>& Transform::Siblings()
     return m_Parent != nullptr ? m_Parent->m_Children : World::Current().m_Roots;
 }
 
+std::uint64_t Transform::Revision() const
+{
+    std::uint64_t revision = m_Stamp;
+    for (const Transform* at = m_Parent; at != nullptr; at = at->m_Parent) {
+        revision = std::max(revision, at->m_Stamp);
+    }
+    return revision;
+}
+
 void Transform::Moved()
 {
-    ++m_Revision;
+    m_Stamp = ++s_LastStamp;
+    if (m_WorldValid) {
+        ForgetWorldFrames();
+    }
+}
+
+void Transform::ForgetWorldFrames()
+{
     m_WorldValid = false;
     for (Transform* child : m_Children) {
-        child->Moved();
+        if (child->m_WorldValid) {
+            child->ForgetWorldFrames();
+        }
     }
 }
 

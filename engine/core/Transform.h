@@ -92,12 +92,13 @@ public:
     // Grows whenever the world pose or scale may have changed: a local position, rotation or
     // scale set here or on an ancestor, or a new parent. Whoever mirrors the pose (physics) keeps
     // the revision it last read and skips the transforms whose revision is still the same.
-    std::uint64_t Revision() const { return m_Revision; }
+    // Costs a walk to the root: a move stamps only the transform it was made on.
+    std::uint64_t Revision() const;
 
 private:
     friend class SceneObject;
     friend class World;
-    explicit Transform(SceneObject& object) : m_Object(&object) {}
+    explicit Transform(SceneObject& object) : m_Object(&object), m_Stamp(++s_LastStamp) {}
 
     // The world position, rotation and scale, composed from the parent's (kept) frame.
     struct Frame {
@@ -109,8 +110,10 @@ private:
 
     std::vector<Transform*>& Siblings();
     void Detach();
-    // Bumps the revision of this transform and of every descendant, and forgets their world frames.
+    // Stamps this transform with a new revision (which every descendant's revision then includes)
+    // and forgets the world frames of the subtree.
     void Moved();
+    void ForgetWorldFrames();
 
     SceneObject* m_Object;
     Vector3 m_LocalPosition;
@@ -118,9 +121,13 @@ private:
     Vector3 m_LocalScale{1.0f, 1.0f, 1.0f};
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
-    std::uint64_t m_Revision = 1;
-    // The world frame as last composed; valid until Moved(). A valid frame's parent is valid too,
-    // so a transform whose frame is already forgotten has every descendant's forgotten as well.
+    // When this transform itself last moved, from one count for all transforms: the newest stamp
+    // on the way to the root is the revision.
+    std::uint64_t m_Stamp = 0;
+    inline static std::uint64_t s_LastStamp = 0;
+    // The world frame as last composed; valid until Moved() here or above. A valid frame's parent
+    // is valid too, so a forgotten frame's descendants are all forgotten as well, and forgetting
+    // stops there: moving the same transform again and again costs no walk.
     mutable Frame m_World;
     mutable bool m_WorldValid = false;
 };
