@@ -79,6 +79,42 @@ TEST_F(TransformTest, RevisionGrowsWithEveryChangeAboveAndNothingElse)
     EXPECT_EQ(pose.Rotation, grandchild.Rotation());
 }
 
+TEST_F(TransformTest, KeptWorldFramesFollowEveryMoveAboveThem)
+{
+    // A chain read after each change, in orders where a kept frame could be stale: a child read
+    // before its parent moves, a parent moved twice in a row, a subtree moved to a new parent.
+    Transform& root = SceneObject::Create("Root")->GetTransform();
+    Transform& child = SceneObject::Create("Child", &root)->GetTransform();
+    Transform& leaf = SceneObject::Create("Leaf", &child)->GetTransform();
+    Transform& other = SceneObject::Create("Other")->GetTransform();
+    child.SetLocalPosition({0, 0, 1});
+    leaf.SetLocalPosition({0, 1, 0});
+    other.SetPosition({0, 5, 0});
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+        Vector3 Leaf;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, {0, 1, 1}},
+        {"root moved", [&] { root.SetPosition({3, 0, 0}); }, {3, 1, 1}},
+        {"root moved again", [&] { root.SetPosition({4, 0, 0}); }, {4, 1, 1}},
+        {"root turned", [&] { root.SetRotation(Quaternion::Euler(0, 90, 0)); }, {5, 1, 0}},
+        {"child scaled", [&] { child.SetLocalScale({2, 2, 2}); }, {5, 2, 0}},
+        {"child to a new parent, local pose kept", [&] { child.SetParent(&other, false); }, {0, 7, 1}},
+        {"new parent moved", [&] { other.SetPositionAndRotation({1, 5, 0}, Quaternion::Identity()); }, {1, 7, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        ExpectNear(leaf.Position(), c.Leaf);
+        // The same answer when nothing was read in between on the way down.
+        ExpectNear(leaf.TransformPoint(Vector3::Zero()), c.Leaf);
+        ExpectNear(child.InverseTransformPoint(leaf.Position()), leaf.LocalPosition());
+    }
+}
+
 TEST_F(TransformTest, ReparentingKeepsTheWorldPose)
 {
     Transform& a = SceneObject::Create("A")->GetTransform();
