@@ -51,7 +51,9 @@ constexpr double StillMenuAfterSeconds = 3.0;
 
 bool IsStillMenu(const engine::WindowSystem& display)
 {
-    const GameManager* manager = GameManager::Instance();
+    // Only looks: asking for the instance would make a bare game manager in the launch scene,
+    // which would outlive the scene change and take the place of the menu scene's own.
+    const GameManager* manager = GameManager::Existing();
     return manager != nullptr && manager->CurrentMatch() == nullptr &&
            display.SecondsSinceLastEvent() > StillMenuAfterSeconds;
 }
