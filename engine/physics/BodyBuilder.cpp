@@ -27,7 +27,7 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     if (record != nullptr) {
         // A new record in the parked one's memory, with its Bullet objects and lists to remake.
         std::unique_ptr<btCompoundShape> compound = std::move(record->Compound);
-        std::unique_ptr<btRigidBody> rigidBody = std::move(record->RigidBody);
+        std::unique_ptr<bullet::RigidBody> rigidBody = std::move(record->RigidBody);
         std::vector<ColliderRecord*> solids = std::move(record->Solids);
         std::vector<ColliderRecord*> triggers = std::move(record->Triggers);
         std::destroy_at(record.get());
@@ -41,6 +41,9 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     } else {
         record = std::make_unique<BodyRecord>(*this, component, handle);
         ReserveParked(m_ParkedBodies, m_Bodies.size() + 1);
+        // Room for the colliders the body takes later (a bone's, at a death).
+        record->Solids.reserve(4);
+        m_CapacityDirty = true;
     }
     m_Bodies.push_back(std::move(record));
     handle = m_Bodies.back().get();

@@ -5,7 +5,8 @@
 // shapes of colliders that come and go. A character dying or being revived does all of these. The
 // free lists hand the same blocks out again, so once the world has held its largest set of objects
 // those changes no longer reach the C allocator. Blocks larger than the largest class (Bullet's
-// growing arrays) go to it directly.
+// big arrays) go to it directly. The world can also have blocks put on the lists ahead of need
+// (KeepFreeBlocks), for what bodies and joints take when they first enter Bullet's world.
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <array>
@@ -17,7 +18,8 @@
 namespace {
 
 constexpr std::size_t Granule = 16;   // every block is aligned to this
-constexpr std::size_t ClassCount = 64; // classes of 16, 32, ... 1024 bytes
+// Classes of 16, 32, ... 4096 bytes: a joint's constraint takes one to two kilobytes.
+constexpr std::size_t ClassCount = 256;
 constexpr std::size_t LargestClass = Granule * ClassCount;
 constexpr std::uint32_t Unpooled = 0xFFFFFFFFu;
 
@@ -35,6 +37,7 @@ struct FreeBlock {
 struct Pools {
     std::mutex Mutex;
     std::array<FreeBlock*, ClassCount> Free{};
+    std::array<std::size_t, ClassCount> FreeCount{};
 };
 
 Pools& ThePools()
@@ -42,6 +45,19 @@ Pools& ThePools()
     // Never destroyed: Bullet objects in static storage may be freed after main returns.
     static Pools* pools = new Pools();
     return *pools;
+}
+
+// A new block of class `cls`, from the C allocator.
+void* NewBlock(std::size_t cls)
+{
+    void* base = std::malloc(sizeof(Header) + (cls + 1) * Granule);
+    if (base == nullptr) {
+        return nullptr;
+    }
+    auto* header = static_cast<Header*>(base);
+    header->Class = static_cast<std::uint32_t>(cls);
+    header->Base = base;
+    return header + 1;
 }
 
 [[maybe_unused]] void* Allocate(std::size_t size, int alignment)
@@ -54,17 +70,11 @@ Pools& ThePools()
             const std::lock_guard lock(pools.Mutex);
             if (FreeBlock* block = pools.Free[cls]) {
                 pools.Free[cls] = block->Next;
+                --pools.FreeCount[cls];
                 return block;
             }
         }
-        void* base = std::malloc(sizeof(Header) + (cls + 1) * Granule);
-        if (base == nullptr) {
-            return nullptr;
-        }
-        auto* header = static_cast<Header*>(base);
-        header->Class = static_cast<std::uint32_t>(cls);
-        header->Base = base;
-        return header + 1;
+        return NewBlock(cls);
     }
     // Over-aligned or large: straight from the C allocator, with room to align and a header.
     const std::size_t padded = size + sizeof(Header) + (align > Granule ? align : 0);
@@ -97,11 +107,39 @@ Pools& ThePools()
     auto* block = static_cast<FreeBlock*>(memory);
     block->Next = pools.Free[header->Class];
     pools.Free[header->Class] = block;
+    ++pools.FreeCount[header->Class];
 }
 
 } // namespace
 
 namespace engine::bullet {
+
+void KeepFreeBlocks(std::size_t size, std::size_t count)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)size;
+    (void)count;
+#else
+    if (size == 0 || size > LargestClass) {
+        return;
+    }
+    const std::size_t cls = (size - 1) / Granule;
+    Pools& pools = ThePools();
+    for (;;) {
+        {
+            const std::lock_guard lock(pools.Mutex);
+            if (pools.FreeCount[cls] >= count) {
+                return;
+            }
+        }
+        void* block = NewBlock(cls);
+        if (block == nullptr) {
+            return;
+        }
+        Free(block);
+    }
+#endif
+}
 
 // Installed while the program starts, before anything can ask Bullet for memory (worlds are made
 // at run time); PhysicsWorld refers to this, so that the linker keeps it. Under AddressSanitizer

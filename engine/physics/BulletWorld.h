@@ -4,13 +4,69 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cstddef>
 
 namespace engine {
 
 namespace bullet {
 // Whether Bullet's memory comes from the free lists of BulletMemory.cpp.
 extern const bool MemoryPoolsInstalled;
+// Puts blocks of `size` bytes on the free lists until at least `count` are free (nothing when
+// Bullet keeps the C allocator, or for blocks larger than the largest class).
+void KeepFreeBlocks(std::size_t size, std::size_t count);
+
+// A rigid body whose list of bodies it does not collide with (those it is joined to) can be given
+// room before its joints enter Bullet's world.
+class RigidBody final : public btRigidBody {
+public:
+    using btRigidBody::btRigidBody;
+
+    void ReserveJoinedBodies(int bodies) { m_objectsWithoutCollisionCheck.reserve(bodies); }
+};
+
+// Room for `count` elements in `array`, growing it by at least half when it grows at all.
+template <typename T>
+void Reserve(btAlignedObjectArray<T>& array, int count)
+{
+    if (array.capacity() < count) {
+        array.reserve(std::max(count, array.capacity() + array.capacity() / 2));
+    }
+}
+
+// Bullet's world and solver, with room made ahead in the arrays they fill while stepping.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void Reserve(int objects, int bodies, int constraints)
+    {
+        bullet::Reserve(m_collisionObjects, objects);
+        bullet::Reserve(m_nonStaticRigidBodies, bodies);
+        bullet::Reserve(m_constraints, constraints);
+        bullet::Reserve(m_sortedConstraints, constraints);
+        getSimulationIslandManager()->getUnionFind().reset(objects);
+    }
+};
+
+class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    // Room for `bodies` bodies, `rows` rows of joint constraints and `contacts` contact points.
+    void Reserve(int bodies, int constraints, int rows, int contacts)
+    {
+        bullet::Reserve(m_tmpSolverBodyPool, bodies + 1);
+        bullet::Reserve(m_tmpSolverNonContactConstraintPool, rows);
+        bullet::Reserve(m_tmpConstraintSizesPool, constraints);
+        bullet::Reserve(m_orderNonContactConstraintPool, rows);
+        bullet::Reserve(m_tmpSolverContactConstraintPool, contacts);
+        bullet::Reserve(m_tmpSolverContactFrictionConstraintPool, 2 * contacts);
+        bullet::Reserve(m_orderTmpConstraintPool, contacts);
+        bullet::Reserve(m_orderFrictionConstraintPool, 2 * contacts);
+    }
+};
 } // namespace bullet
 
 // Which pairs of collision objects Bullet examines at all: the layers must collide, parts of one
@@ -42,8 +98,8 @@ struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration Configuration;
     btCollisionDispatcher Dispatcher{&Configuration};
     btDbvtBroadphase Broadphase;
-    btSequentialImpulseConstraintSolver Solver;
-    btDiscreteDynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};
+    bullet::ConstraintSolver Solver;
+    bullet::DynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};
     PairFilter Filter;
 };
 

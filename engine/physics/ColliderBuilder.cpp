@@ -39,6 +39,7 @@ void PhysicsWorld::AddCollider(Collider& collider, ColliderRecord*& handle)
     } else {
         record = std::make_unique<ColliderRecord>(*this, collider, handle);
         ReserveParked(m_ParkedColliders, m_Colliders.size() + 1);
+        m_CapacityDirty = true;
     }
     m_Colliders.push_back(std::move(record));
     handle = m_Colliders.back().get();
@@ -50,6 +51,11 @@ void PhysicsWorld::RemoveCollider(ColliderRecord& collider)
     assert(&collider.World == this);
     UnplaceCollider(collider);
     m_Contacts.Forget(collider.Owner);
+    // A collider that leaves before it was ever placed (a ragdoll's, switched off at spawn) has
+    // not built its shape yet: it builds it now, so that it has its memory when it comes back.
+    if (collider.Shape == nullptr) {
+        collider.Shape = collider.Owner.BuildShape(WorldScale(collider.Owner));
+    }
     collider.Handle = nullptr;
     Park(m_Colliders, m_ParkedColliders, collider);
 }

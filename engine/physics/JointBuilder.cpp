@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 namespace engine {
 
@@ -26,13 +28,14 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
     std::unique_ptr<JointRecord> record = TakeParked(m_ParkedJoints, joint);
     if (record != nullptr) {
         // A new record in the parked one's memory, keeping the old constraint's for the next.
-        std::unique_ptr<btTypedConstraint> spare = std::move(record->Spare);
+        void* spare = std::exchange(record->Spare, nullptr);
         std::destroy_at(record.get());
         std::construct_at(record.get(), *this, joint, slot);
-        record->Spare = std::move(spare);
+        record->Spare = spare;
     } else {
         record = std::make_unique<JointRecord>(*this, joint, slot);
         ReserveParked(m_ParkedJoints, m_Joints.size() + 1);
+        m_CapacityDirty = true;
     }
     m_Joints.push_back(std::move(record));
     slot.Record = m_Joints.back().get();
@@ -42,8 +45,13 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
 void PhysicsWorld::RemoveJoint(JointRecord& joint)
 {
     assert(&joint.World == this);
-    // The constraint leaves Bullet's world; its memory stays with the parked record.
+    // The constraint leaves Bullet's world; its memory stays with the parked record. A joint
+    // parked before it ever had a constraint (a hunter's, held back at spawn) takes the memory of
+    // one now, for when it comes back.
     DestroyJointConstraint(joint);
+    if (joint.Spare == nullptr) {
+        joint.Spare = btAlignedAlloc(ConstraintSize(joint.Owner.Type()), 16);
+    }
     joint.Slot.Record = nullptr;
     Park(m_Joints, m_ParkedJoints, joint);
 }
@@ -99,7 +107,14 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
             }
         }
         // Its memory is kept for the next constraint of the joint (see JointRecord::Spare).
-        joint.Spare = std::move(joint.Constraint);
+        btTypedConstraint* constraint = joint.Constraint.release();
+        std::destroy_at(constraint);
+        btAlignedFree(std::exchange(joint.Spare, constraint));
+        for (BodyRecord* body : {joint.BuiltBody, joint.BuiltConnected}) {
+            if (body != nullptr) {
+                --body->Constraints;
+            }
+        }
     }
     joint.BuiltBody = nullptr;
     joint.BuiltConnected = nullptr;
@@ -175,6 +190,19 @@ btTransform PhysicsWorld::JointWorldFrame(const Joint& joint)
     return btTransform(basis, ToBullet(transform.TransformPoint(joint.Anchor())));
 }
 
+std::size_t PhysicsWorld::ConstraintSize(JointType type)
+{
+    switch (type) {
+    case JointType::Fixed:
+        return sizeof(btFixedConstraint);
+    case JointType::Hinge:
+        return sizeof(btHingeConstraint);
+    case JointType::ConeTwist:
+        return sizeof(btConeTwistConstraint);
+    }
+    return sizeof(btConeTwistConstraint);
+}
+
 std::unique_ptr<btTypedConstraint> PhysicsWorld::MakeConstraint(const Joint& joint, btRigidBody& bodyA,
                                                                  btRigidBody& bodyB, const btTransform& frameA,
                                                                  const btTransform& frameB)
@@ -222,8 +250,15 @@ void PhysicsWorld::BuildJointConstraint(JointRecord& joint, BodyRecord& own, Bod
     btRigidBody& bodyB = other != nullptr ? *other->RigidBody : btTypedConstraint::getFixedBody();
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
     const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
-    joint.Spare.reset();
+    btAlignedFree(std::exchange(joint.Spare, nullptr));
     joint.Constraint = MakeConstraint(joint.Owner, bodyA, bodyB, frameA, frameB);
+    // The bodies have room for the constraint before it ever enters Bullet's world.
+    for (BodyRecord* body : {&own, other}) {
+        if (body != nullptr) {
+            ++body->Constraints;
+            body->RigidBody->ReserveJoinedBodies(body->Constraints);
+        }
+    }
     joint.BuiltBody = &own;
     joint.BuiltConnected = other;
     joint.BuiltBodyRevision = own.Revision;

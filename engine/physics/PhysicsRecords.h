@@ -33,11 +33,15 @@ struct JointRecord {
     PhysicsWorld& World;
     Joint& Owner;
     JointSlot& Slot;
+    JointRecord(const JointRecord&) = delete;
+    JointRecord& operator=(const JointRecord&) = delete;
+    ~JointRecord() { btAlignedFree(Spare); }
+
     std::unique_ptr<btTypedConstraint> Constraint;
-    // The joint's last constraint, out of Bullet's world and never used again: its memory is
-    // given back only when the joint makes its next one, which then takes it over (so that a
-    // joint parked or remade keeps its share of Bullet's memory).
-    std::unique_ptr<btTypedConstraint> Spare;
+    // The memory of the joint's last constraint (destroyed), given back to Bullet only when the
+    // joint makes its next one, which then takes it over: a joint parked or remade keeps its
+    // share of Bullet's memory.
+    void* Spare = nullptr;
     // What the constraint was made from: a remake is due when any of these changes.
     BodyRecord* BuiltBody = nullptr;
     BodyRecord* BuiltConnected = nullptr;
@@ -57,7 +61,7 @@ struct BodyRecord {
     PhysicsBody& Owner;
     BodyRecord*& Handle;
     std::unique_ptr<btCompoundShape> Compound;
-    std::unique_ptr<btRigidBody> RigidBody;
+    std::unique_ptr<bullet::RigidBody> RigidBody;
     // Solid colliders in compound-child order, and the triggers that belong to the body.
     std::vector<ColliderRecord*> Solids;
     std::vector<ColliderRecord*> Triggers;
@@ -77,8 +81,9 @@ struct BodyRecord {
     std::uint32_t Revision = 0;
     int Depth = 0;
     int SyncedLayer = 0;
-    // Joints of the body that are in Bullet's world.
+    // Joints of the body that are in Bullet's world, and that have a constraint at all.
     int WorldJoints = 0;
+    int Constraints = 0;
     // Left out of Bullet's world since it was last in it.
     bool OutOfWorld = false;
     bool HasMoveTarget = false;

@@ -349,6 +349,10 @@ void PhysicsWorld::FlushChanges()
         m_LayerRevision = Physics::LayerCollisionRevision();
         Refilter();
     }
+    if (m_CapacityDirty) {
+        m_CapacityDirty = false;
+        ReserveCapacity();
+    }
     if (!m_Dirty) {
         return;
     }
@@ -377,6 +381,26 @@ void PhysicsWorld::FlushChanges()
             RebuildJoint(*joint);
         }
     }
+}
+
+void PhysicsWorld::ReserveCapacity()
+{
+    const std::size_t bodies = m_Bodies.size() + m_ParkedBodies.size();
+    const std::size_t colliders = m_Colliders.size() + m_ParkedColliders.size();
+    const std::size_t joints = m_Joints.size() + m_ParkedJoints.size();
+    const std::size_t objects = bodies + colliders;
+    // A joint gives the solver up to six rows; a body touches a couple of others at once, with
+    // up to four points each.
+    const std::size_t contacts = 4 * bodies;
+    auto asInt = [](std::size_t count) { return static_cast<int>(std::min<std::size_t>(count, 1u << 24)); };
+    m_Bullet->World.Reserve(asInt(objects), asInt(bodies), asInt(joints));
+    m_Bullet->Solver.Reserve(asInt(bodies), asInt(joints), asInt(6 * joints), asInt(contacts));
+    // Each object's broadphase proxy and its two tree nodes; two references to each joint, on
+    // the lists of the bodies it joins.
+    bullet::KeepFreeBlocks(sizeof(btDbvtProxy), objects);
+    bullet::KeepFreeBlocks(sizeof(btDbvtNode), 2 * objects);
+    bullet::KeepFreeBlocks(2 * sizeof(void*), 2 * joints);
+    bullet::KeepFreeBlocks(4 * sizeof(void*), joints);
 }
 
 void PhysicsWorld::MarkAttachmentsDirty()

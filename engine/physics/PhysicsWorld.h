@@ -19,6 +19,7 @@ namespace engine {
 
 class Collider;
 class Joint;
+enum class JointType;
 class PhysicsBody;
 struct BodyRecord;
 struct ColliderRecord;
@@ -132,6 +133,7 @@ private:
     static bool IsJointUpToDate(const JointRecord& joint, const BodyRecord& own, const BodyRecord* other);
     // The joint's frame in world space.
     static btTransform JointWorldFrame(const Joint& joint);
+    static std::size_t ConstraintSize(JointType type);
     static std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& bodyA, btRigidBody& bodyB,
                                                              const btTransform& frameA, const btTransform& frameB);
     void BuildJointConstraint(JointRecord& joint, BodyRecord& own, BodyRecord* other);
@@ -158,6 +160,10 @@ private:
     void ApplyMoves();
     void WriteBack();
     void UpdateSolverIterations();
+    // Room in Bullet's arrays and free lists for every body, collider and joint the world has a
+    // record of, as if all of them were simulated at once: whatever enters Bullet's world later
+    // (a ragdoll at a death) then allocates nothing.
+    void ReserveCapacity();
 
     Runtime& m_Runtime;
     std::unique_ptr<Bullet> m_Bullet;
@@ -179,6 +185,8 @@ private:
     bool m_Dirty = false;
     bool m_AttachmentsDirty = false;
     bool m_JointsDirty = false;
+    // New records were made: Bullet is given room for all of them (ReserveCapacity).
+    bool m_CapacityDirty = false;
 };
 
 } // namespace engine
