@@ -37,10 +37,13 @@ void Reserve(btAlignedObjectArray<T>& array, int count)
     }
 }
 
-// Bullet's world and solver, with room made ahead in the arrays they fill while stepping.
+// Bullet's world and solver, with room made ahead in the arrays they fill while stepping, and
+// the world with a test of rest of its own (PhysicsWorld.cpp).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateActivationState(btScalar timeStep) override;
 
     void Reserve(int objects, int bodies, int constraints)
     {

@@ -76,6 +76,14 @@ struct BodyRecord {
     std::uint64_t SyncedRevision = 0;
     Vector3 MoveTarget;
     Quaternion RotateTarget;
+    // The test of rest (PhysicsWorld.cpp): how far the body travelled (m) and turned (rad, about
+    // the world axes) in the current window, and how long the window has run (s).
+    struct RestTest {
+        btVector3 Travel{0.0f, 0.0f, 0.0f};
+        btVector3 Turn{0.0f, 0.0f, 0.0f};
+        btScalar Window = 0.0f;
+    };
+    RestTest Rest;
     std::uint64_t Sequence = 0;
     // Bumped whenever the Bullet body's frame moves relative to the object (joints rebuild then).
     std::uint32_t Revision = 0;

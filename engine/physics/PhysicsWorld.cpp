@@ -31,6 +31,69 @@ std::vector<PhysicsWorld*>& Worlds()
 
 } // namespace
 
+// --- Rest -------------------------------------------------------------------------------------
+
+namespace {
+
+// A body is at rest when it barely gets anywhere: the test looks at how far it travelled and
+// turned over a short window, not at its speed in one step. A limb caught between others in a
+// pile shivers back and forth at a few rad/s for ever, and Bullet's test of the speed in each
+// step would keep the whole pile (and everything it touches) awake for good; its net motion over
+// the window is next to nothing, as it looks. A body that slides, rolls or falls moves on in one
+// direction and stays awake.
+constexpr btScalar RestWindow = 0.25f; // s
+
+void UpdateDeactivation(btRigidBody& rigidBody, btScalar timeStep)
+{
+    const int state = rigidBody.getActivationState();
+    if (state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) {
+        return;
+    }
+    BodyRecord* record = static_cast<PhysicsBody*>(rigidBody.getUserPointer())->WorldRecord();
+    BodyRecord::RestTest& rest = record->Rest;
+    rest.Travel += rigidBody.getLinearVelocity() * timeStep;
+    rest.Turn += rigidBody.getAngularVelocity() * timeStep;
+    rest.Window += timeStep;
+    if (rest.Window < RestWindow) {
+        return;
+    }
+    const btScalar linear = rigidBody.getLinearSleepingThreshold() * rest.Window;
+    const btScalar angular = rigidBody.getAngularSleepingThreshold() * rest.Window;
+    if (rest.Travel.length2() < linear * linear && rest.Turn.length2() < angular * angular) {
+        rigidBody.setDeactivationTime(rigidBody.getDeactivationTime() + rest.Window);
+    } else {
+        rigidBody.setDeactivationTime(0.0f);
+        rigidBody.setActivationState(ACTIVE_TAG);
+    }
+    rest = {};
+}
+
+} // namespace
+
+void bullet::DynamicsWorld::updateActivationState(btScalar timeStep)
+{
+    // Bullet's own pass, with the test of rest above in place of btRigidBody::updateDeactivation.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        UpdateDeactivation(*body, timeStep);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) {
+                    body->setActivationState(WANTS_DEACTIVATION);
+                }
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                    body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 // --- Lifetime -----------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std::make_unique<Bullet>())

@@ -1,6 +1,11 @@
 // One frame of a running match on the arena with 8, 64 and 256 bots (half of them hunters, the
 // player a hunter too, so that the game goes on while survivors fall), next to the baseline of an
 // engine frame with the same systems and an empty scene, measured in the same run.
+//
+// The figure is the mean over the same stretch of play at every size: the ten seconds of game time
+// after the last hunter is let loose. A match is no steady state (survivors fall, their bodies
+// fly and come to rest), so a run of as many frames as the timer asks for would measure another
+// part of the match at each size and on each machine; a fixed stretch measures the same part.
 #include "src/game/GameComponents.h"
 #include "app/chase/ChaseTypes.h"
 #include "src/game/MapManager.h"
@@ -73,6 +78,8 @@ void BM_MatchFrame(benchmark::State& state)
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MatchFrame)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+constexpr int MeasuredFrames = 600; // 10 s at 60 frames a second
+
+BENCHMARK(BM_MatchFrame)->Arg(8)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(MeasuredFrames);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/assets/Template.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Pose.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -232,6 +234,34 @@ TEST_F(RagdollArenaTest, ADeathInTheOpenAndOneAgainstAWallComeToRestOnTheFloorAn
         const Vector3 hips = character.AnimatorMonitor->Animator()->GetBoneTransform(engine::HumanBone::Hips)->Position();
         EXPECT_NEAR(hips.y, 1.0f, 0.2f) << "the skeleton stands on the feet again";
     }
+}
+
+TEST_F(RagdollArenaTest, APileOfBodiesComesToRestAndSleeps)
+{
+    // Twelve deaths on one spot, each thrown into the middle: the bodies fall onto each other.
+    // Limbs caught in a pile shiver on the spot; a pile that never sleeps costs a full simulation
+    // of every body in it, and of every body that falls onto it later, for the rest of the match.
+    constexpr int Count = 12;
+    std::vector<BaseCharacter*> victims;
+    for (int i = 0; i < Count; ++i) {
+        const float angle = 2.0f * engine::Mathf::Pi * static_cast<float>(i) / Count;
+        const Vector3 at(6.0f + 1.2f * std::cos(angle), 0.0f, -2.0f + 1.2f * std::sin(angle));
+        victims.push_back(Spawn(at, i % 2 == 0 ? "Skins/Sunny" : "Skins/Brute"));
+    }
+    m_Runtime.RunFrames(3);
+    for (BaseCharacter* victim : victims) {
+        const Vector3 at = victim->GetTransform().Position();
+        TouchKill(*victim, at + (at - Vector3(6.0f, 0.0f, -2.0f)));
+    }
+
+    RunSeconds(8.0f);
+    int awake = 0;
+    for (const BaseCharacter* victim : victims) {
+        for (const engine::PhysicsBody* bone : Bones(*victim)) {
+            awake += bone->IsSleeping() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(awake, 0) << "bones still simulated after 8 s";
 }
 
 TEST_F(RagdollArenaTest, TheDeathForceTimesThreeThrowsEveryBoneInTheCallOfTheDeath)
