@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereSweep.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -144,6 +145,78 @@ struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
     Collider* Hit = nullptr;
     btVector3 Point{0.0f, 0.0f, 0.0f};
     btVector3 Normal{0.0f, 0.0f, 0.0f};
+};
+
+// A sphere swept through the broadphase as Bullet's own sweep goes (the same cells, in the same
+// order, with the same filter), but against spheres, capsules and boxes in closed form; any other
+// shape is left to Bullet's sweep.
+struct SphereSweep final : btBroadphaseRayCallback {
+    SphereSweep(const btSphereShape& sphere, const btTransform& from, const btTransform& to, ClosestSweep& result)
+        : Sphere(sphere), From(from), To(to), Result(result)
+    {
+        const btVector3 path = to.getOrigin() - from.getOrigin();
+        const btVector3 unit = path.fuzzyZero() ? btVector3(0.0f, 0.0f, 0.0f) : path.normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = unit[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / unit[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0.0f;
+        }
+        m_lambda_max = unit.dot(path);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (Result.m_closestHitFraction == 0.0f) {
+            return false;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!Result.needsCollision(object->getBroadphaseHandle())) {
+            return true;
+        }
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (!shape->isCompound()) {
+            if (!Consider(*object, *shape, pose, nullptr)) {
+                btCollisionWorld::objectQuerySingle(&Sphere, From, To, object, shape, pose, Result, 0.0f);
+            }
+            return true;
+        }
+        const auto& compound = static_cast<const btCompoundShape&>(*shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+            btCollisionWorld::LocalShapeInfo part{-1, i};
+            if (!Consider(*object, *compound.getChildShape(i), pose * compound.getChildTransform(i), &part)) {
+                // A child of another kind: Bullet sweeps the whole body (a child met twice keeps
+                // the nearer of its hits).
+                btCollisionWorld::objectQuerySingle(&Sphere, From, To, object, shape, pose, Result, 0.0f);
+                return true;
+            }
+        }
+        return true;
+    }
+
+    // False for a shape not swept here.
+    bool Consider(const btCollisionObject& object, const btCollisionShape& shape, const btTransform& pose,
+                  btCollisionWorld::LocalShapeInfo* part)
+    {
+        spheresweep::Contact contact;
+        switch (spheresweep::Sweep(From.getOrigin(), To.getOrigin(), Sphere.getRadius(), shape, pose, contact)) {
+        case spheresweep::Answer::Unsupported:
+            return false;
+        case spheresweep::Answer::Miss:
+            return true;
+        case spheresweep::Answer::Hit:
+            break;
+        }
+        if (contact.Fraction < Result.m_closestHitFraction) {
+            btCollisionWorld::LocalConvexResult hit(&object, part, contact.Normal, contact.Point, contact.Fraction);
+            Result.addSingleResult(hit, true);
+        }
+        return true;
+    }
+
+    const btSphereShape& Sphere;
+    btTransform From;
+    btTransform To;
+    ClosestSweep& Result;
 };
 
 // Whether two convex shapes overlap or touch. GJK measures the distance between their cores;
@@ -393,7 +466,11 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     const btTransform from(btQuaternion::getIdentity(), ToBullet(origin));
     const btTransform to(btQuaternion::getIdentity(), ToBullet(origin + unit * length));
     ClosestSweep sweep(MakeFilter(layerMask, triggers, ignoredBody));
-    world->Objects().World.convexSweepTest(&sphere, from, to, sweep);
+    btVector3 min;
+    btVector3 max;
+    sphere.getAabb(btTransform::getIdentity(), min, max);
+    SphereSweep cast(sphere, from, to, sweep);
+    world->Objects().Broadphase.rayTest(from.getOrigin(), to.getOrigin(), cast, min, max);
     if (sweep.Hit == nullptr) {
         return false;
     }

@@ -45,7 +45,7 @@ protected:
     {
         engine::StartupHooks::RunAll();
         chase::RegisterChaseTypes();
-        engine::Random::Seed(11);
+        engine::Random::Seed(12);
         m_Navigation.emplace(m_Runtime);
     }
 
