@@ -166,6 +166,13 @@ bool PhysicsWorld::IsJointUpToDate(const JointRecord& joint, const BodyRecord& o
            (other == nullptr || joint.BuiltConnectedRevision == other->Revision);
 }
 
+bool PhysicsWorld::IsBuiltOnCurrentFrames(const JointRecord& joint)
+{
+    return joint.Constraint != nullptr && joint.BuiltBody != nullptr &&
+           joint.BuiltBodyRevision == joint.BuiltBody->Revision &&
+           (joint.BuiltConnected == nullptr || joint.BuiltConnectedRevision == joint.BuiltConnected->Revision);
+}
+
 btTransform PhysicsWorld::JointWorldFrame(const Joint& joint)
 {
     // The anchor, with the axes turned as the object is.

@@ -441,6 +441,13 @@ void PhysicsWorld::FlushChanges()
     if (m_JointsDirty) {
         m_JointsDirty = false;
         for (const std::unique_ptr<JointRecord>& joint : m_Joints) {
+            // A built joint hears of every change to what it was made from (its own changes mark
+            // it, a body that goes marks the joints built on it, a body whose frame moves bumps
+            // its revision): unmarked, it needs no search for its bodies. A death turns a dozen
+            // bones into simulated bodies; every other ragdoll's joints stay as they are.
+            if (!joint->Dirty && IsBuiltOnCurrentFrames(*joint)) {
+                continue;
+            }
             RebuildJoint(*joint);
         }
     }

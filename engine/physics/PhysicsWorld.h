@@ -131,6 +131,9 @@ private:
     void RebuildJoint(JointRecord& joint);
     bool FindJointBodies(JointRecord& joint, BodyRecord*& own, BodyRecord*& other);
     static bool IsJointUpToDate(const JointRecord& joint, const BodyRecord& own, const BodyRecord* other);
+    // The joint has a constraint, and neither of the bodies it was built on has moved its frame
+    // since.
+    static bool IsBuiltOnCurrentFrames(const JointRecord& joint);
     // The joint's frame in world space.
     static btTransform JointWorldFrame(const Joint& joint);
     static std::size_t ConstraintSize(JointType type);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -357,6 +358,43 @@ TEST_F(PhysicsSimulationTest, JointRemadeForNewCollidersKeepsTheLimitsOfItsRest)
     rodBody->WakeUp();
     StepTimes(100);
     EXPECT_NEAR(droop(), 30.0f, 2.0f) << "a new setting takes the pose of the moment as its rest";
+}
+
+TEST_F(PhysicsSimulationTest, AJointActsWhileBothItsBodiesAreThereAndOthersAreLeftAlone)
+{
+    // Two pivots, each holding a rod by a hinge. One pivot's body comes and goes; the other
+    // joint, built once, is never disturbed by it.
+    auto make = [&](const std::string& name, float x) {
+        SceneObject* pivot = Make(name + "Pivot", {x, 5.0f, 0.0f});
+        auto* pivotBody = pivot->AddComponent<PhysicsBody>();
+        pivotBody->SetIsKinematic(true);
+        SceneObject* rod = Make(name + "Rod", {x, 5.0f, 0.0f}, 0, &pivot->GetTransform());
+        rod->AddComponent<PhysicsBody>();
+        AddBox(*rod, {0.6f, 0.1f, 0.1f})->SetCenter({0.3f, 0.0f, 0.0f});
+        auto* joint = rod->AddComponent<engine::Joint>();
+        joint->SetType(engine::JointType::Hinge);
+        joint->SetConnectedBody(pivotBody);
+        joint->SetAxis(Vector3::Forward());
+        return std::pair{pivotBody, joint};
+    };
+    auto [comingBody, coming] = make("Coming", 0.0f);
+    auto [stayingBody, staying] = make("Staying", 3.0f);
+    comingBody->SetEnabled(false);
+    StepTimes(1);
+    EXPECT_FALSE(coming->IsActive()) << "its connected body is not there yet";
+    EXPECT_TRUE(staying->IsActive());
+
+    comingBody->SetEnabled(true);
+    StepTimes(1);
+    EXPECT_TRUE(coming->IsActive()) << "the body it waited for came";
+    EXPECT_TRUE(staying->IsActive());
+
+    comingBody->SetEnabled(false);
+    StepTimes(50);
+    EXPECT_FALSE(coming->IsActive());
+    EXPECT_TRUE(staying->IsActive());
+    EXPECT_LT(coming->GetTransform().Position().y, 0.0f) << "the rod fell free";
+    EXPECT_NEAR(staying->GetTransform().Position().y, 5.0f, 0.01f) << "the other rod still hangs from its pivot";
 }
 
 TEST_F(PhysicsSimulationTest, SteppingAllocatesNothingOnceWarm)
