@@ -126,8 +126,19 @@ void KeepFirst(std::optional<double>& first, const std::optional<double>& candid
 std::optional<double> EnterRoundedBox(const Line& line, const D3& half, double radius)
 {
     const D3 grown{half.x + radius, half.y + radius, half.z + radius};
-    if (!EnterBox(line, grown)) {
+    const std::optional<double> enter = EnterBox(line, grown);
+    if (!enter) {
         return std::nullopt;
+    }
+    // Entering the grown box through the flat part of a face (the point lies over the core in
+    // the two other axes) is entering the rounded box there: no edge or corner comes first.
+    const D3 point = line.Origin + line.Unit * *enter;
+    int outside = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        outside += std::fabs(point[axis]) > half[axis] ? 1 : 0;
+    }
+    if (outside <= 1) {
+        return enter;
     }
     std::optional<double> first;
     for (int axis = 0; axis < 3; ++axis) {
