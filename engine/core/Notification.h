@@ -14,10 +14,16 @@ template <typename... Args>
 class Notification {
 public:
     using Listener = Callback<void(Args...)>;
+    static constexpr std::size_t InitialCapacity = 4;
 
     void AddListener(const Listener& listener)
     {
         if (listener.IsBound()) {
+            // Room for a few from the first on: a listener that swaps itself for another while
+            // the list is invoked (the removed one stays in place until the end) needs no more.
+            if (m_Listeners.capacity() == 0) {
+                m_Listeners.reserve(InitialCapacity);
+            }
             m_Listeners.push_back(listener);
         }
     }

@@ -4,10 +4,69 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+#include <array>
 #include <cassert>
 #include <exception>
 
 namespace engine {
+
+// --- Frames ---------------------------------------------------------------------------------
+
+namespace {
+
+// Frames are kept by size, in steps of 64 bytes up to 4 KB; larger ones are not kept. Main
+// thread only, as every routine is.
+constexpr std::size_t FrameStep = 64;
+constexpr std::size_t KeptClasses = 64;
+
+struct FreeFrame {
+    FreeFrame* Next;
+};
+
+[[maybe_unused]] std::array<FreeFrame*, KeptClasses>& FreeFrames()
+{
+    static std::array<FreeFrame*, KeptClasses> frames{};
+    return frames;
+}
+
+[[maybe_unused]] std::size_t FrameClass(std::size_t size) { return (size + FrameStep - 1) / FrameStep; }
+
+} // namespace
+
+void* RoutinePromise::operator new(std::size_t size)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t cls = FrameClass(size);
+    if (cls < KeptClasses) {
+        FreeFrame*& head = FreeFrames()[cls];
+        if (FreeFrame* frame = head) {
+            head = frame->Next;
+            return frame;
+        }
+        // A spare one of the size goes on the list as well: a routine that starts its successor
+        // before it ends itself (a timer's countdown, then the match's count) needs two at once.
+        auto* spare = static_cast<FreeFrame*>(::operator new(cls * FrameStep));
+        spare->Next = nullptr;
+        head = spare;
+        return ::operator new(cls * FrameStep);
+    }
+#endif
+    return ::operator new(size);
+}
+
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    const std::size_t cls = FrameClass(size);
+    if (cls < KeptClasses) {
+        auto* free = static_cast<FreeFrame*>(frame);
+        free->Next = FreeFrames()[cls];
+        FreeFrames()[cls] = free;
+        return;
+    }
+#endif
+    ::operator delete(frame, size);
+}
 
 // --- Routine: a counted reference to the coroutine frame -------------------------------------
 

@@ -80,6 +80,12 @@ struct RoutineWait {
 
 class RoutinePromise {
 public:
+    // Coroutine frames come from free lists by size that keep what finished routines give back,
+    // and one spare of each size once it was needed, so that a routine started while a match
+    // runs (the timer's next count) reuses a frame.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
+
     Routine get_return_object() { return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {

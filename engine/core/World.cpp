@@ -53,6 +53,10 @@ SceneObject* World::AddObject(std::unique_ptr<SceneObject> object)
 {
     SceneObject* added = object.get();
     m_Objects.push_back(std::move(object));
+    // Room to destroy every object at once (a game's end), so that asking for it never allocates.
+    if (m_PendingDestroys.capacity() < m_Objects.size()) {
+        m_PendingDestroys.reserve(2 * m_Objects.size());
+    }
     if (m_HoldDepth > 0) {
         added->m_HooksHeld = true;
         m_HeldObjects.emplace_back(added);

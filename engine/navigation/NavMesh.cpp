@@ -413,6 +413,8 @@ bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath&
     int cornerCount = 0;
     m_Query->findStraightPath(&start.x, &end.x, polygons.data(), polygonCount, &corners[0].x, nullptr, nullptr,
                               &cornerCount, MaxPathCorners);
+    // A path has room for the longest one from its first use on: planning again never allocates.
+    path.Corners.reserve(MaxPathCorners);
     path.Corners.assign(corners.begin(), corners.begin() + cornerCount);
     path.Status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;

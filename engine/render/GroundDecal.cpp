@@ -20,7 +20,26 @@ std::vector<GroundDecal*>& VisibleDecals()
 // Up to this share of the fade height a mark keeps its size; above it, it shrinks to this share.
 constexpr float SmallestShare = 0.55f;
 
+// The list of the visible has room for every one that exists, so that showing one (a character
+// woken) never allocates.
+std::size_t& GroundDecalCount()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
 } // namespace
+
+GroundDecal::GroundDecal()
+{
+    std::vector<GroundDecal*>& visible = VisibleDecals();
+    const std::size_t count = ++GroundDecalCount();
+    if (visible.capacity() < count) {
+        visible.reserve(std::max(count, 2 * visible.capacity()));
+    }
+}
+
+GroundDecal::~GroundDecal() { --GroundDecalCount(); }
 
 const std::vector<GroundDecal*>& GroundDecal::Visible() { return VisibleDecals(); }
 

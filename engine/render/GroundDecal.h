@@ -25,6 +25,11 @@ enum class DecalShape { Blob, Ring };
 // Drawn while enabled on an object active in the hierarchy.
 class GroundDecal : public Component {
 public:
+    GroundDecal();
+    GroundDecal(const GroundDecal&) = delete;
+    GroundDecal& operator=(const GroundDecal&) = delete;
+    ~GroundDecal() override;
+
     static void Describe(FieldList<GroundDecal>& fields);
 
     std::string_view TypeName() const override { return "GroundDecal"; }

@@ -14,7 +14,26 @@ std::vector<MeshRenderer*>& VisibleRenderers()
     return renderers;
 }
 
+// The list of the visible has room for every one that exists, so that showing one (a character
+// woken) never allocates.
+std::size_t& MeshRendererCount()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
 } // namespace
+
+MeshRenderer::MeshRenderer()
+{
+    std::vector<MeshRenderer*>& visible = VisibleRenderers();
+    const std::size_t count = ++MeshRendererCount();
+    if (visible.capacity() < count) {
+        visible.reserve(std::max(count, 2 * visible.capacity()));
+    }
+}
+
+MeshRenderer::~MeshRenderer() { --MeshRendererCount(); }
 
 const std::vector<MeshRenderer*>& MeshRenderer::Visible() { return VisibleRenderers(); }
 

@@ -24,6 +24,11 @@ enum class PrimitiveShape { Box, Sphere, Capsule, Cylinder };
 // Drawn while enabled on an object active in the hierarchy.
 class MeshRenderer : public Component {
 public:
+    MeshRenderer();
+    MeshRenderer(const MeshRenderer&) = delete;
+    MeshRenderer& operator=(const MeshRenderer&) = delete;
+    ~MeshRenderer() override;
+
     // The settings data may give (see RenderTypes.cpp).
     static void Describe(FieldList<MeshRenderer>& fields);
 

@@ -22,6 +22,10 @@ constexpr float ProbeLift = 0.3f;
 
 } // namespace
 
+// Room for the decals when the character is made: a hunter held back at spawn starts only when it
+// is released.
+void CharacterShadow::OnCreate() { m_Decals.reserve(4); }
+
 void CharacterShadow::OnStart()
 {
     m_Character = GetComponent<BaseCharacter>();

@@ -31,6 +31,7 @@ public:
     static constexpr float ProbeLength = 30.0f;
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnLateUpdate() override;
 
