@@ -40,7 +40,8 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
         record->Triggers.clear();
     } else {
         record = std::make_unique<BodyRecord>(*this, component, handle);
-        ReserveParked(m_ParkedBodies, m_Bodies.size() + 1);
+        ReserveRecords(m_Bodies, m_ParkedBodies);
+        ReserveRoom(m_WriteOrder, m_Bodies.size() + m_ParkedBodies.size() + 1);
         // Room for the colliders the body takes later (a bone's, at a death).
         record->Solids.reserve(4);
         m_CapacityDirty = true;

@@ -7,6 +7,8 @@
 // those changes no longer reach the C allocator. Blocks larger than the largest class (Bullet's
 // big arrays) go to it directly. The world can also have blocks put on the lists ahead of need
 // (KeepFreeBlocks), for what bodies and joints take when they first enter Bullet's world.
+#include "engine/physics/BulletWorld.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -113,6 +116,35 @@ void* NewBlock(std::size_t cls)
 } // namespace
 
 namespace engine::bullet {
+
+void GrowEmptyPairCache(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs)
+{
+    // n proxies make n (n - 1) / 2 pairs.
+    int proxies = 2;
+    while (proxies * (proxies - 1) / 2 < pairs) {
+        ++proxies;
+    }
+    std::vector<btBroadphaseProxy> standIns(static_cast<std::size_t>(proxies));
+    for (int i = 0; i < proxies; ++i) {
+        btBroadphaseProxy& proxy = standIns[static_cast<std::size_t>(i)];
+        proxy.m_collisionFilterGroup = -1;
+        proxy.m_collisionFilterMask = -1;
+        proxy.m_uniqueId = -1 - i; // apart from every real proxy's
+    }
+    int added = 0;
+    for (int i = 0; i < proxies && added < pairs; ++i) {
+        for (int j = i + 1; j < proxies && added < pairs; ++j, ++added) {
+            cache.addOverlappingPair(&standIns[static_cast<std::size_t>(i)], &standIns[static_cast<std::size_t>(j)]);
+        }
+    }
+    added = 0;
+    for (int i = 0; i < proxies && added < pairs; ++i) {
+        for (int j = i + 1; j < proxies && added < pairs; ++j, ++added) {
+            cache.removeOverlappingPair(&standIns[static_cast<std::size_t>(i)], &standIns[static_cast<std::size_t>(j)],
+                                        &dispatcher);
+        }
+    }
+}
 
 void KeepFreeBlocks(std::size_t size, std::size_t count)
 {

@@ -4,6 +4,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btHashedSimplePairCache.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -55,6 +56,19 @@ public:
     }
 };
 
+// Bullet's dispatcher, with room made ahead for its list of contact manifolds.
+class CollisionDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    void Reserve(int manifolds) { bullet::Reserve(m_manifoldsPtr, manifolds); }
+};
+
+// Makes the pair cache's arrays and hash tables as large as `pairs` pairs need, by adding and
+// removing that many pairs of stand-in proxies. Only for a cache that holds no pairs yet (the
+// pairs stay in the order they are added; the cache ends as empty as it began).
+void GrowEmptyPairCache(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs);
+
 class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
 public:
     // Room for `bodies` bodies, `rows` rows of joint constraints and `contacts` contact points.
@@ -99,7 +113,7 @@ struct PairFilter final : btOverlapFilterCallback {
 
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration Configuration;
-    btCollisionDispatcher Dispatcher{&Configuration};
+    bullet::CollisionDispatcher Dispatcher{&Configuration};
     btDbvtBroadphase Broadphase;
     bullet::ConstraintSolver Solver;
     bullet::DynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};

@@ -38,7 +38,7 @@ void PhysicsWorld::AddCollider(Collider& collider, ColliderRecord*& handle)
         }
     } else {
         record = std::make_unique<ColliderRecord>(*this, collider, handle);
-        ReserveParked(m_ParkedColliders, m_Colliders.size() + 1);
+        ReserveRecords(m_Colliders, m_ParkedColliders);
         m_CapacityDirty = true;
     }
     m_Colliders.push_back(std::move(record));

@@ -34,7 +34,7 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
         record->Spare = spare;
     } else {
         record = std::make_unique<JointRecord>(*this, joint, slot);
-        ReserveParked(m_ParkedJoints, m_Joints.size() + 1);
+        ReserveRecords(m_Joints, m_ParkedJoints);
         m_CapacityDirty = true;
     }
     m_Joints.push_back(std::move(record));

@@ -160,14 +160,23 @@ std::unique_ptr<Record> TakeParked(std::vector<std::unique_ptr<Record>>& parked,
     return nullptr;
 }
 
-// Room in `parked` for every record alive (`records` more than it holds).
-template <typename Record>
-void ReserveParked(std::vector<std::unique_ptr<Record>>& parked, std::size_t records)
+// Room in `list` for `count` entries, growing it at least twofold when it grows at all.
+template <typename Entry>
+void ReserveRoom(std::vector<Entry>& list, std::size_t count)
 {
-    const std::size_t wanted = parked.size() + records;
-    if (parked.capacity() < wanted) {
-        parked.reserve(std::max(wanted, 2 * parked.capacity()));
+    if (list.capacity() < count) {
+        list.reserve(std::max(count, 2 * list.capacity()));
     }
+}
+
+// Room for every record of a kind, alive or parked, in both lists: moving one from one list to
+// the other never allocates.
+template <typename Record>
+void ReserveRecords(std::vector<std::unique_ptr<Record>>& live, std::vector<std::unique_ptr<Record>>& parked)
+{
+    const std::size_t records = live.size() + parked.size() + 1;
+    ReserveRoom(live, records);
+    ReserveRoom(parked, records);
 }
 
 // Moves `record` from `live` to the end of `parked`.

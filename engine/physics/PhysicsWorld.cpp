@@ -105,6 +105,9 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std:
     // Static objects move only when game code moves them; the sync updates those bounds itself.
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = m_SolverIterations;
+    // Room for a thousand overlapping pairs before the world holds any; the filter comes after,
+    // since the stand-in proxies are no collision objects.
+    bullet::GrowEmptyPairCache(*m_Bullet->Broadphase.getOverlappingPairCache(), m_Bullet->Dispatcher, 1024);
     m_Bullet->Broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_Bullet->Filter);
     m_LayerRevision = Physics::LayerCollisionRevision();
 
@@ -465,12 +468,20 @@ void PhysicsWorld::ReserveCapacity()
     auto asInt = [](std::size_t count) { return static_cast<int>(std::min<std::size_t>(count, 1u << 24)); };
     m_Bullet->World.Reserve(asInt(objects), asInt(bodies), asInt(joints));
     m_Bullet->Solver.Reserve(asInt(bodies), asInt(joints), asInt(6 * joints), asInt(contacts));
+    m_Bullet->Dispatcher.Reserve(asInt(contacts / 2));
     // Each object's broadphase proxy and its two tree nodes; two references to each joint, on
     // the lists of the bodies it joins.
     bullet::KeepFreeBlocks(sizeof(btDbvtProxy), objects);
     bullet::KeepFreeBlocks(sizeof(btDbvtNode), 2 * objects);
+    // Two compound bodies that meet keep a cache of their children's pairs.
+    bullet::KeepFreeBlocks(sizeof(btHashedSimplePairCache), 4);
     bullet::KeepFreeBlocks(2 * sizeof(void*), 2 * joints);
     bullet::KeepFreeBlocks(4 * sizeof(void*), joints);
+    // The lists Bullet keeps out of reach while stepping (the islands' bodies, manifolds and
+    // constraints) double as they grow: free blocks for each size of pointer list they can reach.
+    for (std::size_t size = sizeof(void*); size <= 4096 && size <= 4 * sizeof(void*) * objects; size *= 2) {
+        bullet::KeepFreeBlocks(size, 4);
+    }
 }
 
 void PhysicsWorld::MarkAttachmentsDirty()
