@@ -35,6 +35,8 @@ void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* memory, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
 
 void* malloc(std::size_t size)
 {
@@ -65,6 +67,19 @@ void* memalign(std::size_t alignment, std::size_t size)
 {
     chase::testing::CountAllocation();
     return __libc_memalign(alignment, size);
+}
+
+// Page-aligned blocks (old interfaces, still offered by the C library).
+void* valloc(std::size_t size)
+{
+    chase::testing::CountAllocation();
+    return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size)
+{
+    chase::testing::CountAllocation();
+    return __libc_pvalloc(size);
 }
 
 int posix_memalign(void** memory, std::size_t alignment, std::size_t size)
