@@ -79,9 +79,9 @@ public:
         bullet::Reserve(m_tmpConstraintSizesPool, constraints);
         bullet::Reserve(m_orderNonContactConstraintPool, rows);
         bullet::Reserve(m_tmpSolverContactConstraintPool, contacts);
-        bullet::Reserve(m_tmpSolverContactFrictionConstraintPool, 2 * contacts);
+        bullet::Reserve(m_tmpSolverContactFrictionConstraintPool, contacts); // one a point
         bullet::Reserve(m_orderTmpConstraintPool, contacts);
-        bullet::Reserve(m_orderFrictionConstraintPool, 2 * contacts);
+        bullet::Reserve(m_orderFrictionConstraintPool, contacts);
     }
 };
 } // namespace bullet
