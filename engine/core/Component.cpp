@@ -6,6 +6,10 @@
 
 namespace engine {
 
+void Component::OnStep() { World::Current().MarkEmptyHook(*this, World::StepHook); }
+void Component::OnUpdate() { World::Current().MarkEmptyHook(*this, World::UpdateHook); }
+void Component::OnLateUpdate() { World::Current().MarkEmptyHook(*this, World::LateUpdateHook); }
+
 Component::~Component() = default;
 
 Transform& Component::GetTransform() const { return m_SceneObject->GetTransform(); }

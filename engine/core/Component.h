@@ -65,9 +65,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnStep() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    // The empty per-frame hooks tell the world that the class does not override them, and the
+    // world stops calling them for this component: an override must not call these base ones.
+    virtual void OnStep();
+    virtual void OnUpdate();
+    virtual void OnLateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 

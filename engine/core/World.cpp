@@ -68,6 +68,14 @@ void World::RegisterComponent(Component& component)
 {
     component.m_DispatchIndex = m_Components.size();
     m_Components.push_back(&component);
+    m_EmptyHooks.push_back(NoHook);
+}
+
+void World::MarkEmptyHook(const Component& component, EmptyHook hook)
+{
+    if (component.m_DispatchIndex < m_Components.size() && m_Components[component.m_DispatchIndex] == &component) {
+        m_EmptyHooks[component.m_DispatchIndex] |= hook;
+    }
 }
 
 void World::UnregisterComponent(Component& component)
@@ -117,12 +125,15 @@ void World::DestroyAll()
 }
 
 template <typename Hook>
-void World::RunLive(Hook hook)
+void World::RunLive(EmptyHook empty, Hook hook)
 {
     // Components added during the pass are appended and wait for the next pass; destroyed ones
     // leave a null behind until the end of the frame.
     const std::size_t count = m_Components.size();
     for (std::size_t i = 0; i < count; ++i) {
+        if ((m_EmptyHooks[i] & empty) != 0) {
+            continue;
+        }
         Component* component = m_Components[i];
         if (component != nullptr && component->m_Live && component->m_Started) {
             hook(*component);
@@ -152,22 +163,22 @@ void World::RunPendingStarts()
 
 void World::RunSteps()
 {
-    RunLive([](Component& component) { component.OnStep(); });
+    RunLive(StepHook, [](Component& component) { component.OnStep(); });
 }
 
 void World::RunUpdates()
 {
-    RunLive([](Component& component) { component.OnUpdate(); });
+    RunLive(UpdateHook, [](Component& component) { component.OnUpdate(); });
 }
 
 void World::RunLateUpdates()
 {
-    RunLive([](Component& component) { component.OnLateUpdate(); });
+    RunLive(LateUpdateHook, [](Component& component) { component.OnLateUpdate(); });
 }
 
 void World::DispatchFocus(bool hasFocus)
 {
-    RunLive([hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
+    RunLive(NoHook, [hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
 }
 
 void World::DispatchApplicationQuit()
@@ -197,10 +208,17 @@ void World::EndOfFrame()
     m_DeadObjects.clear();
 
     if (m_ComponentHoles) {
-        std::erase(m_Components, nullptr);
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < m_Components.size(); ++i) {
-            m_Components[i]->m_DispatchIndex = i;
+            if (m_Components[i] != nullptr) {
+                m_Components[kept] = m_Components[i];
+                m_EmptyHooks[kept] = m_EmptyHooks[i];
+                m_Components[kept]->m_DispatchIndex = kept;
+                ++kept;
+            }
         }
+        m_Components.resize(kept);
+        m_EmptyHooks.resize(kept);
         m_ComponentHoles = false;
     }
 }

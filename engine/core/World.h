@@ -4,6 +4,7 @@
 #include "engine/core/Object.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,12 +76,22 @@ private:
     void BuryComponent(std::unique_ptr<Component> component);
     void RequestDestroy(Object& target);
     void ReleaseHold();
+    // The per-frame hooks a component's class may leave as the base's empty ones.
+    enum EmptyHook : std::uint8_t { NoHook = 0, StepHook = 1, UpdateHook = 2, LateUpdateHook = 4 };
+    // Runs `hook` on every live, started component, in creation order, except those known to
+    // leave `empty` as the base's.
     template <typename Hook>
-    void RunLive(Hook hook);
+    void RunLive(EmptyHook empty, Hook hook);
+    // Called by the base's empty hooks: the component's class does not override them, so later
+    // passes need not visit it for them.
+    void MarkEmptyHook(const Component& component, EmptyHook hook);
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
     std::vector<Transform*> m_Roots;
     std::vector<Component*> m_Components; // creation order; null where one was destroyed
+    // Beside each entry of m_Components: the EmptyHook bits its class was seen to leave empty.
+    // Kept apart so that a pass skips those components without touching their memory.
+    std::vector<std::uint8_t> m_EmptyHooks;
     bool m_ComponentHoles = false;
     std::vector<WeakHandle<Component>> m_PendingStarts;
     std::vector<WeakHandle<Object>> m_PendingDestroys;

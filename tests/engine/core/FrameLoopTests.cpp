@@ -139,3 +139,42 @@ TEST(FrameLoopTest, TheFrameCapFallsBackToSleepingWhenNothingPacesTheSwaps)
     Time::SetTargetFrameRate(60);
     EXPECT_EQ(headless.FrameCapSeconds(15), 0.0) << "runs at a fixed delta never sleep";
 }
+
+namespace {
+
+// Keeps only an update; its step and late update are the base's empty ones.
+class UpdateCounter : public engine::Component {
+public:
+    int Updates = 0;
+
+protected:
+    void OnUpdate() override { ++Updates; }
+};
+
+} // namespace
+
+TEST(FrameLoopTest, ComponentsLeftOutOfEmptyHooksKeepTheirOwnAcrossDestroys)
+{
+    // The world stops visiting a component for the hooks its class leaves empty; its own hooks,
+    // and those of every component after it, keep running as components come and go.
+    Runtime runtime(RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0});
+    auto* first = SceneObject::Create("First")->AddComponent<UpdateCounter>();
+    SceneObject* doomed = SceneObject::Create("Doomed");
+    doomed->AddComponent<UpdateCounter>();
+    auto* watcher = SceneObject::Create("Watcher")->AddComponent<Clockwatcher>();
+    runtime.RunFrames(3);
+    SceneObject::Destroy(doomed);
+    runtime.RunFrames(1);
+    auto* late = SceneObject::Create("Late")->AddComponent<UpdateCounter>();
+    auto* lateWatcher = SceneObject::Create("Late watcher")->AddComponent<Clockwatcher>();
+    runtime.RunFrames(3);
+
+    EXPECT_EQ(first->Updates, 7);
+    EXPECT_EQ(late->Updates, 3);
+    // 0.02 s steps in frames of 1/60 s: 5 in the watcher's 7 frames, 2 in the late one's 3.
+    EXPECT_EQ(watcher->Steps, 5);
+    EXPECT_EQ(lateWatcher->Steps, 2);
+    // An update and a late update a frame, and each step.
+    EXPECT_EQ(watcher->Times.size(), static_cast<std::size_t>(7 * 2 + 5));
+    EXPECT_EQ(lateWatcher->Times.size(), static_cast<std::size_t>(3 * 2 + 2));
+}
