@@ -387,9 +387,13 @@ void PhysicsWorld::WriteBack()
     for (BodyRecord* body : m_WriteOrder) {
         body->Depth = posepath::Depth(body->Owner.GetTransform());
     }
-    std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), [](const BodyRecord* a, const BodyRecord* b) {
+    // The order is a total one and rarely changes from step to step: sorted already, it stays.
+    const auto before = [](const BodyRecord* a, const BodyRecord* b) {
         return a->Depth != b->Depth ? a->Depth < b->Depth : a->Sequence < b->Sequence;
-    });
+    };
+    if (!std::is_sorted(m_WriteOrder.begin(), m_WriteOrder.end(), before)) {
+        std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), before);
+    }
     for (BodyRecord* body : m_WriteOrder) {
         const bool moved = body->Owner.IsKinematic() ? body->MovedThisStep : body->RigidBody->isActive();
         if (!moved) {
