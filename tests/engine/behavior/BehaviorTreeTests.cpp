@@ -115,6 +115,26 @@ TEST_F(BehaviorTreeTest, ATreeGivenWhileInactiveAwakesWhenEnabled)
     EXPECT_EQ(Joined(g_Runs), "a+");
 }
 
+TEST_F(BehaviorTreeTest, APreparedCopyWaitsUnawokenAndIsInstalledOnlyForItsOwnAsset)
+{
+    const auto a = Parse(Tree(Script("a", 10)));
+    const auto b = Parse(Tree(Script("b", 10)));
+    BehaviorTree& tree = MakeBot();
+    tree.PrepareTree(a);
+    m_Runtime.RunFrame();
+    EXPECT_FALSE(tree.HasTree());
+    EXPECT_TRUE(g_Lifecycle.empty()) << "a prepared copy is not awoken";
+
+    tree.SetExternalTree(b);
+    m_Runtime.RunFrame();
+    EXPECT_EQ(Joined(g_Runs), "b+");
+    tree.SetExternalTree(a);
+    EXPECT_EQ(Joined(g_Lifecycle), "b! b. a!");
+    m_Runtime.RunFrame();
+    EXPECT_EQ(Joined(g_Runs), "b+ b- a+");
+    EXPECT_EQ(tree.ExternalTree(), a);
+}
+
 // "Hook": in its first tick, does something to its own tree.
 class HookTask : public engine::Action {
 public:
