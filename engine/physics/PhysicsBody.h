@@ -99,7 +99,7 @@ public:
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
     // Bodies at rest for a while stop being simulated until something touches or moves them: a
-    // body falls asleep once it has stayed below both speeds for two seconds, with all the bodies
+    // body falls asleep once it has stayed below both speeds for a second, with all the bodies
     // it touches or is joined to. Linear m/s (default 0.8), angular rad/s (default 1). The speeds
     // are those of its net motion over each quarter of a second, so that a body that only shivers
     // on the spot (a limb in a pile of bodies) counts as at rest.

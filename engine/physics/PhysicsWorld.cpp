@@ -42,6 +42,10 @@ namespace {
 // the window is next to nothing, as it looks. A body that slides, rolls or falls moves on in one
 // direction and stays awake.
 constexpr btScalar RestWindow = 0.25f; // s
+// How long a body stays at rest before it may sleep. Bullet's two seconds kept every body that
+// had come to rest simulated for two seconds more, and a pile woken by each body landing on it
+// hardly ever slept; with the net motion as the test, a second of rest is rest.
+constexpr btScalar RestTime = 1.0f; // s
 
 void UpdateDeactivation(btRigidBody& rigidBody, btScalar timeStep)
 {
@@ -68,6 +72,16 @@ void UpdateDeactivation(btRigidBody& rigidBody, btScalar timeStep)
     rest = {};
 }
 
+// btCollisionObject::wantsSleeping with RestTime in place of Bullet's global time.
+bool WantsSleeping(const btRigidBody& rigidBody)
+{
+    const int state = rigidBody.getActivationState();
+    if (state == DISABLE_DEACTIVATION) {
+        return false;
+    }
+    return state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION || rigidBody.getDeactivationTime() > RestTime;
+}
+
 } // namespace
 
 void bullet::DynamicsWorld::updateActivationState(btScalar timeStep)
@@ -76,7 +90,7 @@ void bullet::DynamicsWorld::updateActivationState(btScalar timeStep)
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         UpdateDeactivation(*body, timeStep);
-        if (body->wantsSleeping()) {
+        if (WantsSleeping(*body)) {
             if (body->isStaticOrKinematicObject()) {
                 body->setActivationState(ISLAND_SLEEPING);
             } else {

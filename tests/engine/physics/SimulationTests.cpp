@@ -399,6 +399,12 @@ TEST_F(PhysicsSimulationTest, AJointActsWhileBothItsBodiesAreThereAndOthersAreLe
 
 TEST_F(PhysicsSimulationTest, SteppingAllocatesNothingOnceWarm)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizer Bullet's free lists give way to the C allocator (so that it can watch
+    // Bullet's memory), and a body going to sleep or waking moves its broadphase proxy between
+    // trees, whose nodes are then allocated anew each time.
+    GTEST_SKIP() << "Bullet keeps no free lists under AddressSanitizer";
+#endif
     // Balls dropped on a floor through a trigger, pushed by a kinematic ball and one of them by a
     // force: contacts begin, rest and end, triggers are entered and left.
     MakeFloor();
