@@ -3,8 +3,11 @@
 // is the whole frame a player waits for: the game's update, drawing, and the swap, which is where a
 // software rasteriser such as llvmpipe does most of its work.
 //
-// Run it where a window can open, e.g. `xvfb-run -a build/bench/render_bench`. The "x_empty"
-// counter is the frame's mean time over the empty window's.
+// Run it where a window can open, e.g. `xvfb-run -a build/bench/render_bench`. The "frame_ms"
+// counter is the frame's mean wall time in milliseconds, "x_empty" that over the empty window's.
+//
+// llvmpipe shades on as many threads as the machine has cores unless LP_NUM_THREADS says
+// otherwise; LP_NUM_THREADS=4 stands for a phone's four fast cores.
 #include "src/characters/PlayerCharacter.h"
 #include "src/game/GameManager.h"
 #include "app/chase/ChaseTypes.h"
@@ -91,6 +94,7 @@ double TimeFrames(benchmark::State& state, WindowedGame& game)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double frames = std::max(1.0, static_cast<double>(state.iterations()));
     const double perFrame = seconds / frames;
+    state.counters["frame_ms"] = perFrame * 1e3;
     state.counters["process_cpu_ms"] = (ProcessCpuSeconds() - cpuStart) / frames * 1e3;
     const engine::RenderStats& stats = game.Display.GetRenderer().LastFrameStats();
     state.counters["shapes"] = stats.Shapes;
@@ -133,7 +137,7 @@ void BM_MenuWindowFrame(benchmark::State& state)
 // Seen from the scene's own camera over the whole arena (argument 0), or from close behind the
 // player, where the characters fill more of the screen (argument 1); argument 2 is argument 1
 // without the sky, the floor's tiles and the ground decals (shadows, the player's ring), which is
-// what that light and shade cost.
+// what that light and shade cost. The game's camera has a sky, so arguments 0 and 1 draw it.
 void BM_MatchWindowFrame(benchmark::State& state)
 {
     WindowedGame game;

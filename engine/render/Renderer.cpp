@@ -129,8 +129,9 @@ void main()
 {
 #ifdef LIGHT_PER_VERTEX
     vec4 lit = v_Lit;
-    vec3 world = u_CameraPosition - v_ToCamera;
-    lit.rgb *= mix(1.0, FloorTiles(world.xz), v_Floor);
+    if (v_Floor > 0.5) {
+        lit.rgb *= FloorTiles((u_CameraPosition - v_ToCamera).xz);
+    }
 #else
     vec4 base = u_Tint * v_Color;
     vec4 lit = vec4(Light(v_Normal, v_ToCamera, base.rgb), base.a);
@@ -161,34 +162,47 @@ void main()
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, drawn after the opaque scene
-// where nothing else is (its depth is the cleared one), shading from the camera's background
-// colour at the horizon (the colour fog fades to, so far things melt into it) to the zenith's.
+// The sky: a grid over the whole screen at the far plane, drawn after the opaque scene where
+// nothing else is (its depth is the cleared one), shading from the camera's background colour at
+// the horizon (the colour fog fades to, so far things melt into it) to the zenith's. The colour is
+// worked out at the grid's corners and only interpolated between them: on a software rasteriser
+// a per-pixel gradient costs about as much as the rest of the scene, and a grid this fine is
+// within a few levels of the exact one everywhere.
 constexpr std::string_view SkyVertexSource = R"(
 uniform mat4 u_InverseViewProjection;
-out vec4 v_Far;
+uniform vec3 u_CameraPosition;
+uniform vec3 u_Horizon;
+uniform vec3 u_Zenith;
+// Columns and rows of the grid's cells; six corners (two triangles) per cell.
+uniform vec2 u_Cells;
+out vec3 v_Color;
+const vec2 Corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 void main()
 {
-    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    int cell = gl_VertexID / 6;
+    int columns = int(u_Cells.x);
+    vec2 grid = vec2(float(cell - (cell / columns) * columns), float(cell / columns)) + Corners[gl_VertexID - cell * 6];
+    vec2 corner = grid / u_Cells * 2.0 - 1.0;
     gl_Position = vec4(corner, 1.0, 1.0);
-    // Linear in screen space, so interpolating it and dividing per pixel is exact.
-    v_Far = u_InverseViewProjection * vec4(corner, 1.0, 1.0);
+    vec4 far = u_InverseViewProjection * vec4(corner, 1.0, 1.0);
+    vec3 direction = normalize(far.xyz / far.w - u_CameraPosition);
+    float up = clamp(direction.y, 0.0, 1.0);
+    v_Color = mix(u_Horizon, u_Zenith, sqrt(up));
 }
 )";
 
 constexpr std::string_view SkyFragmentSource = R"(
-in vec4 v_Far;
-uniform vec3 u_CameraPosition;
-uniform vec3 u_Horizon;
-uniform vec3 u_Zenith;
+in vec3 v_Color;
 out vec4 o_Color;
 void main()
 {
-    vec3 direction = normalize(v_Far.xyz / v_Far.w - u_CameraPosition);
-    float up = clamp(direction.y, 0.0, 1.0);
-    o_Color = vec4(mix(u_Horizon, u_Zenith, sqrt(up)), 1.0);
+    o_Color = vec4(v_Color, 1.0);
 }
 )";
+
+// Cells of the sky's grid across and up the screen.
+constexpr int SkyColumns = 8;
+constexpr int SkyRows = 32;
 
 // Ground decals: a square per decal lying flat a little above its centre, shaded round in the
 // fragment stage (a soft blob fading out from the middle, or a ring with soft edges).
@@ -400,6 +414,7 @@ bool Renderer::BuildShaders()
     m_SkyCameraPosition = m_SkyShader.Uniform("u_CameraPosition");
     m_SkyHorizon = m_SkyShader.Uniform("u_Horizon");
     m_SkyZenith = m_SkyShader.Uniform("u_Zenith");
+    m_SkyCells = m_SkyShader.Uniform("u_Cells");
     m_DecalViewProjection = m_DecalShader.Uniform("u_ViewProjection");
     m_DecalCameraPosition = m_DecalShader.Uniform("u_CameraPosition");
     m_DecalFog = m_DecalShader.Uniform("u_Fog");
@@ -514,7 +529,9 @@ void Renderer::SetFrameUniforms(const LitProgram& lit, const Camera& camera, con
         glUniform3f(uniforms.GroundTiles, 1.0f / tile, tiled ? m_Settings.FloorLineShade : 0.0f,
                     tiled ? m_Settings.FloorCheckerShade : 0.0f);
     }
-    glUniform1f(uniforms.FloorExtentSquared, m_Settings.FloorMinExtent * m_Settings.FloorMinExtent);
+    // Without tiles no surface counts as a floor, so that no pixel pays for them.
+    const float floorExtent = m_Settings.FloorTilesEnabled ? m_Settings.FloorMinExtent * m_Settings.FloorMinExtent : 1e30f;
+    glUniform1f(uniforms.FloorExtentSquared, floorExtent);
     // Primitives take their colour from each instance; static meshes set their own tint.
     glUniform4f(uniforms.Tint, 1.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -564,9 +581,10 @@ void Renderer::DrawSky(const Camera& camera, const float* inverseViewProjection)
     glUniform3f(m_SkyCameraPosition, eye.x, eye.y, eye.z);
     SetColorUniform3(m_SkyHorizon, camera.BackgroundColor());
     SetColorUniform3(m_SkyZenith, camera.SkyColor());
+    glUniform2f(m_SkyCells, static_cast<float>(SkyColumns), static_cast<float>(SkyRows));
     glBindVertexArray(m_SkyArray);
     // Part of the background, like the clear: not counted among the scene's draws.
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, SkyColumns * SkyRows * 6);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }

@@ -169,6 +169,7 @@ private:
     int m_SkyCameraPosition = -1;
     int m_SkyHorizon = -1;
     int m_SkyZenith = -1;
+    int m_SkyCells = -1;
     unsigned m_SkyArray = 0; // no attributes: the sky's vertex stage needs only gl_VertexID
     ShaderProgram m_DecalShader;
     int m_DecalViewProjection = -1;

@@ -249,14 +249,12 @@ TEST_F(LookScreenshotTest, ThroughThePlayersEyesARagdollAndTheWinWindow)
         }
     }
     EXPECT_LT(ringPixels, 20) << "the ring is hidden in first person";
-    // Looking up from the eyes, held there by hand, with a sky given to the camera (the game's
-    // own camera has none: on a software rasteriser it costs too much of the frame).
+    // Looking up from the eyes, held there by hand: the game's camera has a sky.
     controller->AttachCharacter(nullptr);
     engine::Camera& camera = *engine::Camera::Main();
-    camera.SetSkyColor({0.2f, 0.4f, 0.78f, 1.0f});
+    EXPECT_GT(camera.SkyColor().a, 0.0f) << "the game's camera has a sky";
     camera.GetTransform().SetEulerAngles({-35.0f, camera.GetTransform().EulerAngles().y, 0.0f});
     const Picture sky = Shoot("first-person-sky");
-    camera.SetSkyColor({0.0f, 0.0f, 0.0f, 0.0f});
     controller->AttachCharacter(player->CharacterLocomotion);
     const unsigned char* top = sky.At(Width / 2, 2);
     const unsigned char* low = sky.At(Width / 2, Height - 3);
