@@ -4,7 +4,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(CHASE_HAVE_X11)
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #if defined(__SANITIZE_ADDRESS__)
@@ -68,6 +75,37 @@ void SetContextAttributes(bool gles)
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
+// Whether the window is on an X server with no window manager that follows the desktop's
+// conventions (EWMH). Full screen is a request to the window manager there, and with none running
+// nobody grants it: SDL reports the screen's size while the window keeps its own.
+bool OnBareXServer(SDL_Window* window)
+{
+#if defined(CHASE_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &remaining, &data) == Success &&
+                       data != nullptr && count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return !found;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 } // namespace
 
 Window::~Window() { Close(); }
@@ -105,6 +143,9 @@ bool Window::Open(const WindowSettings& settings)
         return false;
     }
     SetSwapInterval(0);
+    if (settings.Fullscreen && !Fullscreen()) {
+        SetFullscreen(true);
+    }
     int width = 0;
     int height = 0;
     DrawableSize(width, height);
@@ -119,7 +160,6 @@ bool Window::CreateWindowAndContext(const WindowSettings& settings, bool gles)
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= settings.Resizable ? SDL_WINDOW_RESIZABLE : 0;
     flags |= settings.HighDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
-    flags |= settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     m_Window = SDL_CreateWindow(settings.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.Width,
                                 settings.Height, flags);
     if (m_Window == nullptr) {
@@ -131,6 +171,7 @@ bool Window::CreateWindowAndContext(const WindowSettings& settings, bool gles)
         m_Window = nullptr;
         return false;
     }
+    m_BareX = OnBareXServer(m_Window);
     SDL_GL_MakeCurrent(m_Window, m_Context);
     m_Gles = gles;
     return true;
@@ -211,7 +252,7 @@ float Window::PixelsPerPoint() const
 
 bool Window::Fullscreen() const
 {
-    return m_Window != nullptr && (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    return m_Window != nullptr && (m_CoversScreen || (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_FULLSCREEN) != 0);
 }
 
 void Window::SetFullscreen(bool fullscreen)
@@ -219,9 +260,38 @@ void Window::SetFullscreen(bool fullscreen)
     if (m_Window == nullptr || fullscreen == Fullscreen()) {
         return;
     }
+    if (m_BareX) {
+        SetCoversScreen(fullscreen);
+        return;
+    }
     if (SDL_SetWindowFullscreen(m_Window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warning("Window: full screen cannot be {} ({})", fullscreen ? "entered" : "left", SDL_GetError());
     }
+}
+
+void Window::SetCoversScreen(bool cover)
+{
+    // With no window manager the X server moves and sizes the window as it is told, and the resize
+    // comes back as an event like any other: the window itself is laid over the whole screen, and
+    // put back where and as large as it was.
+    if (cover) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_Window)), &bounds) != 0) {
+            Log::Warning("Window: full screen cannot be entered ({})", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(m_Window, &m_WindowedBounds.x, &m_WindowedBounds.y);
+        SDL_GetWindowSize(m_Window, &m_WindowedBounds.w, &m_WindowedBounds.h);
+        SDL_SetWindowBordered(m_Window, SDL_FALSE);
+        SDL_SetWindowPosition(m_Window, bounds.x, bounds.y);
+        SDL_SetWindowSize(m_Window, bounds.w, bounds.h);
+        m_CoversScreen = true;
+        return;
+    }
+    SDL_SetWindowSize(m_Window, m_WindowedBounds.w, m_WindowedBounds.h);
+    SDL_SetWindowPosition(m_Window, m_WindowedBounds.x, m_WindowedBounds.y);
+    SDL_SetWindowBordered(m_Window, SDL_TRUE);
+    m_CoversScreen = false;
 }
 
 bool Window::SetSwapInterval(int interval)

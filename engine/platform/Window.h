@@ -73,6 +73,8 @@ public:
 
 private:
     bool CreateWindowAndContext(const WindowSettings& settings, bool gles);
+    // Full screen where no window manager grants it: the window laid over the screen by hand.
+    void SetCoversScreen(bool cover);
 
     SDL_Window* m_Window = nullptr;
     SDL_GLContext m_Context = nullptr;
@@ -80,6 +82,10 @@ private:
     bool m_StartedSdl = false;
     int m_SwapInterval = 0;
     bool m_SwapIntervalHonoured = false;
+    // On an X server without a window manager (a bare Xvfb, a kiosk): full screen by hand.
+    bool m_BareX = false;
+    bool m_CoversScreen = false;
+    SDL_Rect m_WindowedBounds{};
 };
 
 } // namespace engine
