@@ -36,14 +36,21 @@ void BM_EventBusRaise(benchmark::State& state)
 // is worked out at compile time, so the raise finds its list without hashing.
 constexpr chase::EventName<int> OnBenchNamedValue{"OnBenchNamedValue"};
 
-void BM_EventBusRaiseNamed(benchmark::State& state)
+// A fresh bus with state.range(0) listeners of the declared event, raised once to warm up.
+std::vector<Listener> SubscribeNamedListeners(const benchmark::State& state)
 {
     engine::StartupHooks::RunAll();
     std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
     for (Listener& listener : listeners) {
         EventHandler::Subscribe(OnBenchNamedValue, engine::Callback<void(int)>::Bind<&Listener::OnValue>(&listener));
     }
-    EventHandler::Execute(OnBenchNamedValue, 1); // warm up
+    EventHandler::Execute(OnBenchNamedValue, 1);
+    return listeners;
+}
+
+void BM_EventBusRaiseNamed(benchmark::State& state)
+{
+    std::vector<Listener> listeners = SubscribeNamedListeners(state);
     chase::bench::AllocationScope allocations(state);
     for (auto _ : state) {
         EventHandler::Execute(OnBenchNamedValue, 1);
@@ -55,12 +62,7 @@ void BM_EventBusRaiseNamed(benchmark::State& state)
 // batches in one benchmark: the figure that stays put on a busy machine.
 void BM_EventBusRaiseNamedAgainstDirect(benchmark::State& state)
 {
-    engine::StartupHooks::RunAll();
-    std::vector<Listener> listeners(static_cast<std::size_t>(state.range(0)));
-    for (Listener& listener : listeners) {
-        EventHandler::Subscribe(OnBenchNamedValue, engine::Callback<void(int)>::Bind<&Listener::OnValue>(&listener));
-    }
-    EventHandler::Execute(OnBenchNamedValue, 1); // warm up
+    std::vector<Listener> listeners = SubscribeNamedListeners(state);
     chase::bench::AllocationScope allocations(state);
     chase::bench::RunPaired(
         state,
