@@ -54,7 +54,7 @@ void* RoutinePromise::operator new(std::size_t size)
     return ::operator new(size);
 }
 
-void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
+void RoutinePromise::operator delete(void* frame, [[maybe_unused]] std::size_t size) noexcept
 {
 #if !defined(__SANITIZE_ADDRESS__)
     const std::size_t cls = FrameClass(size);
@@ -65,7 +65,8 @@ void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(frame, size);
+    // The unsized form: compilers that leave sized deallocation off by default have no other.
+    ::operator delete(frame);
 }
 
 // --- Routine: a counted reference to the coroutine frame -------------------------------------
