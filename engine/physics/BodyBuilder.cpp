@@ -202,16 +202,22 @@ void PhysicsWorld::ApplyBodyType(BodyRecord& body)
     UpdateBodyMembership(body);
 }
 
-void PhysicsWorld::TeleportBody(BodyRecord& body, const Pose& pose)
+void PhysicsWorld::PlaceRigidBody(BodyRecord& body, const Pose& pose)
 {
     btRigidBody& rigidBody = *body.RigidBody;
     const btTransform frame = ToBullet(pose) * Offset(body.CenterOfMass);
+    // The previous pose too: a jump is no motion, and a kinematic body must not take it for one.
     rigidBody.setWorldTransform(frame);
     rigidBody.setInterpolationWorldTransform(frame);
     if (!body.Owner.IsKinematic()) {
         rigidBody.activate(true);
     }
     UpdateBounds(m_Bullet->World, rigidBody);
+}
+
+void PhysicsWorld::TeleportBody(BodyRecord& body, const Pose& pose)
+{
+    PlaceRigidBody(body, pose);
     body.HasMoveTarget = false;
     body.HasRotateTarget = false;
     Transform& transform = body.Owner.GetTransform();

@@ -266,7 +266,6 @@ void PhysicsWorld::SyncTransforms()
 
 void PhysicsWorld::SyncBody(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.RigidBody;
     if (body.Owner.GetSceneObject().Layer() != body.SyncedLayer) {
         RemoveBodyObject(body);
         AddBodyObject(body);
@@ -283,13 +282,7 @@ void PhysicsWorld::SyncBody(BodyRecord& body)
     }
     // Game code moved the transform: a teleport.
     body.SyncedPose = pose;
-    const btTransform frame = ToBullet(pose) * Offset(body.CenterOfMass);
-    rigidBody.setWorldTransform(frame);
-    rigidBody.setInterpolationWorldTransform(frame);
-    if (!body.Owner.IsKinematic()) {
-        rigidBody.activate(true);
-    }
-    UpdateBounds(m_Bullet->World, rigidBody);
+    PlaceRigidBody(body, pose);
 }
 
 void PhysicsWorld::SyncCollider(ColliderRecord& collider)

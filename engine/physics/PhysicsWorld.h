@@ -106,6 +106,9 @@ public:
     void TeleportBody(BodyRecord& body, const Pose& pose);
 
 private:
+    // Puts the body's Bullet object at the pose (its centre of mass offset applied), awake if it
+    // is simulated, with its bounds brought up to date.
+    void PlaceRigidBody(BodyRecord& body, const Pose& pose);
     // Placement of colliders: a solid collider with a body is a child of the body's compound
     // shape; a trigger, or a collider without a body, is a collision object of its own.
     BodyRecord* FindOwningBody(const ColliderRecord& collider) const;
