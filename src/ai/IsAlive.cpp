@@ -12,8 +12,13 @@ void IsAlive::BindFields(engine::FieldBinder& fields) { fields.Bind("m_Target", 
 
 engine::TaskStatus IsAlive::OnUpdate()
 {
-    const engine::SceneObject* object = m_Target.Get().Get();
-    const BaseCharacter* character = object != nullptr ? object->GetComponent<BaseCharacter>() : nullptr;
+    const engine::WeakHandle<engine::SceneObject> target = m_Target.Get();
+    if (!(target == m_LookedAt) || m_Character.Get() == nullptr) {
+        m_LookedAt = target;
+        const engine::SceneObject* object = target.Get();
+        m_Character = object != nullptr ? object->GetComponent<BaseCharacter>() : nullptr;
+    }
+    const BaseCharacter* character = m_Character.Get();
     const bool alive = character != nullptr && character->Health != nullptr && character->Health->IsAlive();
     return alive ? engine::TaskStatus::Success : engine::TaskStatus::Failure;
 }
