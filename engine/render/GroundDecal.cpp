@@ -28,6 +28,12 @@ std::size_t& GroundDecalCount()
     return count;
 }
 
+int& DrawerCount()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 GroundDecal::GroundDecal()
@@ -42,6 +48,10 @@ GroundDecal::GroundDecal()
 GroundDecal::~GroundDecal() { --GroundDecalCount(); }
 
 const std::vector<GroundDecal*>& GroundDecal::Visible() { return VisibleDecals(); }
+
+bool GroundDecal::AnyDrawn() { return DrawerCount() > 0; }
+
+void GroundDecal::CountDrawer(bool drawing) { DrawerCount() += drawing ? 1 : -1; }
 
 void GroundDecal::OnEnable() { VisibleDecals().push_back(this); }
 void GroundDecal::OnDisable() { std::erase(VisibleDecals(), this); }

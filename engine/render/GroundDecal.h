@@ -66,6 +66,13 @@ public:
     // Every decal that is drawn, in the order they were enabled.
     static const std::vector<GroundDecal*>& Visible();
 
+    // Whether anything draws decals: a renderer counts from its Initialize to its Shutdown.
+    // Without one (a headless run, a test) nobody reads a mark's ground, and an owner that pays
+    // for finding it (a physics query each frame) may leave it as it is.
+    static bool AnyDrawn();
+    // For renderers: one more (true) or one fewer (false) that draws decals.
+    static void CountDrawer(bool drawing);
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -326,6 +326,7 @@ bool Renderer::Initialize()
     BuildDecalArrays();
 
     m_Initialized = true;
+    GroundDecal::CountDrawer(true);
     Log::Info("Renderer: {} ({})", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
@@ -361,6 +362,7 @@ void Renderer::Shutdown()
     m_DecalInstanceBuffer = 0;
     m_DecalInstanceCapacity = 0;
     m_Initialized = false;
+    GroundDecal::CountDrawer(false);
 }
 
 std::vector<ShaderSource> Renderer::ShaderSources()

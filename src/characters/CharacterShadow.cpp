@@ -53,7 +53,9 @@ engine::SceneObject* CharacterShadow::Hips()
 
 void CharacterShadow::OnLateUpdate()
 {
-    if (m_Decals.empty()) {
+    // Nothing reads where the marks lie when nothing draws them: a headless match, or a crowd of
+    // bodies lying dead, pays no ray a frame for it.
+    if (m_Decals.empty() || !engine::GroundDecal::AnyDrawn()) {
         return;
     }
     const engine::Vector3 feet = GetTransform().Position();

@@ -20,7 +20,8 @@ class CharacterSkin;
 // its body, each frame after everything has moved: below the hips of the skin it wears, so that a
 // ragdoll's shadow stays with the body, and at the height of the floor there. A character that
 // stands on the ground needs no query (its feet are on the floor); one in the air or lying dead
-// looks for the floor below with one ray, and its shadow fades with the height.
+// looks for the floor below with one ray, and its shadow fades with the height. While nothing
+// draws decals (GroundDecal::AnyDrawn) the marks are left where they are.
 //
 // On the character's root; the decals are on it or its children.
 class CharacterShadow : public engine::Component {
