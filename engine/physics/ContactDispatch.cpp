@@ -55,24 +55,41 @@ void ContactDispatch::Collect(btDispatcher& dispatcher)
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+        const int points = manifold.getNumContacts();
+        if (points == 0) {
+            continue;
+        }
+        // Two lone shapes (a bone, a capsule, a wall) make one pair however many points they
+        // share: the first close point decides. Only a compound's points name its children.
+        const bool children = manifold.getBody0()->getCollisionShape()->isCompound() ||
+                              manifold.getBody1()->getCollisionShape()->isCompound();
+        for (int j = 0; j < points; ++j) {
             const btManifoldPoint& point = manifold.getContactPoint(j);
             if (point.getDistance() > ContactOffset) {
                 continue;
             }
-            Collider* a = bullet::ColliderOf(manifold.getBody0(), point.m_index0);
-            Collider* b = bullet::ColliderOf(manifold.getBody1(), point.m_index1);
-            if (a == nullptr || b == nullptr || a == b) {
-                continue;
+            Add(bullet::ColliderOf(manifold.getBody0(), point.m_index0), bullet::ColliderOf(manifold.getBody1(), point.m_index1));
+            if (!children) {
+                break;
             }
-            if (b->InstanceId() < a->InstanceId()) {
-                std::swap(a, b);
-            }
-            m_Current.push_back({a->InstanceId(), b->InstanceId(), a->IsTrigger() || b->IsTrigger(), a, b});
         }
     }
-    std::sort(m_Current.begin(), m_Current.end(), Before);
-    m_Current.erase(std::unique(m_Current.begin(), m_Current.end(), Same), m_Current.end());
+    // The same two colliders always make the same kind of pair: the ids alone order the list.
+    std::sort(m_Current.begin(), m_Current.end(), [](const Pair& a, const Pair& b) { return a.Key() < b.Key(); });
+    m_Current.erase(std::unique(m_Current.begin(), m_Current.end(), [](const Pair& a, const Pair& b) {
+        return a.Key() == b.Key();
+    }), m_Current.end());
+}
+
+void ContactDispatch::Add(Collider* a, Collider* b)
+{
+    if (a == nullptr || b == nullptr || a == b) {
+        return;
+    }
+    if (b->InstanceId() < a->InstanceId()) {
+        std::swap(a, b);
+    }
+    m_Current.push_back({a->InstanceId(), b->InstanceId(), a->IsTrigger() || b->IsTrigger(), a, b});
 }
 
 void ContactDispatch::Queue(Kind what, const Pair& pair) { m_Events.push_back({what, pair.Low, pair.High}); }

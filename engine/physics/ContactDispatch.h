@@ -51,6 +51,13 @@ private:
         bool Trigger = false;
         WeakHandle<Collider> Low;
         WeakHandle<Collider> High;
+
+        // The ids as one number, ordered as Before orders them.
+        std::uint64_t Key() const
+        {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(LowId) ^ 0x80000000u) << 32 |
+                   (static_cast<std::uint32_t>(HighId) ^ 0x80000000u);
+        }
     };
     struct Event {
         Kind What;
@@ -61,6 +68,7 @@ private:
     static bool InWorld(const WeakHandle<Collider>& collider);
     static bool Before(const Pair& a, const Pair& b);
     static bool Same(const Pair& a, const Pair& b);
+    void Add(Collider* a, Collider* b);
     void Queue(Kind what, const Pair& pair);
     static void DeliverSide(Kind what, Collider& self, const WeakHandle<Collider>& other);
     static void DeliverToObject(Kind what, SceneObject& object, const WeakHandle<Collider>& self,
