@@ -151,7 +151,10 @@ void NavMeshAgent::FillCrowdParams(dtCrowdAgentParams& params) const
     params.pathOptimizationRange = Mathf::Max(radius * 30.0f, 5.0f);
     params.separationWeight = 2.0f;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (m_ObstacleAvoidance && !m_FinalApproach) {
+    // An agent held still (a zero velocity request) has nothing to steer: with a desired speed of
+    // zero every velocity the avoidance would sample is zero, and so is the one it picks, so the
+    // sampling is left out (the others still steer round it).
+    if (m_ObstacleAvoidance && !m_FinalApproach && !m_HeldStill) {
         params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     }
     params.obstacleAvoidanceType = 0;
@@ -181,6 +184,7 @@ void NavMeshAgent::JoinCrowd()
     }
     m_SpeedLimit = std::numeric_limits<float>::infinity();
     m_FinalApproach = false;
+    m_HeldStill = false;
     dtCrowdAgentParams params;
     FillCrowdParams(params);
     m_CrowdSpeed = params.maxSpeed;
@@ -359,6 +363,15 @@ void NavMeshAgent::SteerIdle()
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     m_System->Crowd()->requestMoveVelocity(m_CrowdIndex, zero);
     m_DesiredVelocity = Vector3::Zero();
+    SetHeldStill(true);
+}
+
+void NavMeshAgent::SetHeldStill(bool held)
+{
+    if (held != m_HeldStill) {
+        m_HeldStill = held;
+        PushCrowdParams();
+    }
 }
 
 void NavMeshAgent::Plan()
@@ -507,6 +520,7 @@ void NavMeshAgent::SteerAlongSegment(int polygonCount)
     agent->targetReplan = false;
     agent->targetReplanTime = 0.0f;
     agent->targetState = DT_CROWDAGENT_TARGET_VALID;
+    SetHeldStill(false);
 }
 
 // --- Frame pass ----------------------------------------------------------------------------------

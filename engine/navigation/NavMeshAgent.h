@@ -183,6 +183,8 @@ private:
     void SteerAlongSegment(int polygonCount);
     // Lets the crowd brake the agent to a stop.
     void SteerIdle();
+    // Whether the crowd's request for the agent is to stand still; its avoidance follows.
+    void SetHeldStill(bool held);
     void ClearPath();
     void ClearLinks();
     void EnterLink();
@@ -228,6 +230,7 @@ private:
     bool m_IsStopped = false;
     bool m_Braking = false;
     bool m_FinalApproach = false; // close to the end: avoidance is off
+    bool m_HeldStill = false;     // asked to stand still: avoidance is off
     NavMeshPathStatus m_PathStatus = NavMeshPathStatus::PathInvalid;
     float m_RemainingDistance = 0.0f;
     float m_SpeedLimit = std::numeric_limits<float>::infinity();
