@@ -278,6 +278,7 @@ bool NavMeshAgent::SetDestination(const Vector3& target)
     if (polygon == 0) {
         return false;
     }
+    const std::uint32_t previousTargetPolygon = m_TargetPolygon;
     m_HasDestination = true;
     m_Destination = target;
     m_Target = onSurface;
@@ -285,6 +286,15 @@ bool NavMeshAgent::SetDestination(const Vector3& target)
 
     // A destination that moved within the polygon the walk already ends in only moves the end.
     dtCrowdAgent* agent = CrowdAgent();
+    if (m_HasPath && !m_PathPending && !m_OnLink && m_NextLink.Valid && m_PathStatus == NavMeshPathStatus::PathComplete &&
+        polygon == previousTargetPolygon) {
+        // Beyond a link: the walk to the link stays as it is, and only the last leg of the path
+        // after it changes (the agent plans afresh when it leaves the link).
+        const float after = m_DistanceBeforeLastLeg + Vector3::Distance(m_LastLegStart, onSurface);
+        m_RemainingDistance += after - m_DistanceAfterSegment;
+        m_DistanceAfterSegment = after;
+        return true;
+    }
     if (m_HasPath && !m_PathPending && !m_OnLink && !m_NextLink.Valid && !m_IsStopped && !m_Braking &&
         polygon == m_SegmentEndPolygon && agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
         agent->corridor.getLastPoly() == polygon) {
@@ -345,6 +355,7 @@ void NavMeshAgent::ClearPath()
     m_PathStatus = NavMeshPathStatus::PathInvalid;
     m_RemainingDistance = 0.0f;
     m_DistanceAfterSegment = 0.0f;
+    m_DistanceBeforeLastLeg = 0.0f;
     m_SegmentEndPolygon = 0;
     m_TargetPolygon = 0;
 }
@@ -488,8 +499,13 @@ int NavMeshAgent::CutAtFirstLink(int polygonCount, int cornerCount)
         }
         m_SegmentEnd = linkStart;
         m_SegmentEndPolygon = polygons[at - 1];
-        for (int i = k + 1; i < cornerCount; ++i) {
+        for (int i = k + 1; i < cornerCount - 1; ++i) {
             m_DistanceAfterSegment += Vector3::Distance(corners[i - 1], corners[i]);
+        }
+        m_DistanceBeforeLastLeg = m_DistanceAfterSegment;
+        m_LastLegStart = corners[std::max(cornerCount - 2, k)];
+        if (cornerCount - 1 > k) {
+            m_DistanceAfterSegment += Vector3::Distance(m_LastLegStart, corners[cornerCount - 1]);
         }
         m_NextLink.Valid = true;
         m_NextLink.Activated = mesh.IsLinkActive(linkIndex);

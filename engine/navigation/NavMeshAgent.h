@@ -63,7 +63,8 @@ public:
     // Asks for a path to `target` (planned at the start of the next frame). False when no path
     // can be asked for: the agent is disabled or off the mesh, or `target` has no surface within
     // NavMesh::PointSearchExtents. A target out of reach is not refused: the path ends nearest
-    // to it (PathPartial). The same target again (within 1 mm) keeps the current path.
+    // to it (PathPartial). The same target again (within 1 mm) keeps the current path, and a
+    // target that moved within the polygon the path ends in keeps it too, with its end moved.
     bool SetDestination(const Vector3& target);
     // The target last asked for; the simulated position when there is none.
     Vector3 Destination() const;
@@ -238,8 +239,12 @@ private:
     // The stretch of path the crowd follows now: to the first link, or to the end.
     Vector3 m_SegmentEnd;
     std::uint32_t m_SegmentEndPolygon = 0;
-    // Metres of path after the stretch (the links and the walking beyond them).
+    // Metres of path after the stretch (the links and the walking beyond them); of them, those
+    // before the last leg, and where the last leg starts (for a destination that moves within
+    // its polygon beyond a link).
     float m_DistanceAfterSegment = 0.0f;
+    float m_DistanceBeforeLastLeg = 0.0f;
+    Vector3 m_LastLegStart;
 
     // Links.
     OffMeshLinkData m_NextLink;

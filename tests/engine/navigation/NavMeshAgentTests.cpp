@@ -211,6 +211,29 @@ TEST_F(NavMeshAgentTest, JumpLinkWaitsUntilCompletedThenThePathGoesOn)
     EXPECT_NEAR(PositionOf(*agent).y, -1.9f, 0.02f);
 }
 
+TEST_F(NavMeshAgentTest, ADestinationMovingBeyondALinkKeepsThePathAndMovesItsEnd)
+{
+    Load(chase::testing::LinkCourse());
+    NavMeshAgent* agent = MakeAgent("Chaser", {2.0f, 0.0f, 3.0f}, [](NavMeshAgent& a) { a.SetStoppingDistance(0.2f); });
+    ASSERT_TRUE(agent->SetDestination({20.0f, -2.0f, 3.0f}));
+    m_Runtime.RunFrame();
+    ASSERT_TRUE(agent->NextOffMeshLinkData().Valid);
+    const float before = agent->RemainingDistance();
+
+    // A chased character a little further on, on the same floor: no new search, the last leg
+    // (from the drop's end) is measured anew.
+    ASSERT_TRUE(agent->SetDestination({20.0f, -2.0f, 4.5f}));
+    EXPECT_FALSE(agent->PathPending());
+    EXPECT_TRUE(agent->HasPath());
+    const float lastLeg = Vector3::Distance({15.0f, -1.9f, 3.0f}, {20.0f, -1.9f, 4.5f});
+    EXPECT_NEAR(agent->RemainingDistance(), before + lastLeg - 5.0f, 0.05f);
+
+    // Across both links the agent walks to where the destination is now.
+    ASSERT_TRUE(RunUntil([&] { return !agent->IsOnOffMeshLink() && agent->RemainingDistance() <= 0.2f; }, 900));
+    m_Runtime.RunFrames(30);
+    EXPECT_LE(Horizontal(PositionOf(*agent), {20.0f, -1.9f, 4.5f}), 0.25f);
+}
+
 TEST_F(NavMeshAgentTest, WithAutomaticTraversalTheAgentCrossesLinksByItself)
 {
     Load(chase::testing::LinkCourse());
