@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -75,6 +76,27 @@ Vector3 SolveKnee(const Vector3& hip, const Vector3& target, float upper, float 
     return hip + (direction * cosine + bend * sine) * upper;
 }
 
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
+
+// Gives a bone the local rotation `rotation`, of which `stored` is what the transform keeps (its
+// normalised value), unless the bone holds exactly that already: writing it again would change
+// nothing but the transform's revision, and costs a normalisation.
+void KeepLocalRotation(Transform& bone, const Quaternion& rotation, const Quaternion& stored)
+{
+    if (!SameBits(bone.LocalRotation(), stored)) {
+        bone.SetLocalRotation(rotation);
+    }
+}
+
+void KeepLocalPose(Transform& bone, const Pose& rest, const Quaternion& stored)
+{
+    if (!SameBits(bone.LocalPosition(), rest.Position)) {
+        bone.SetLocalPosition(rest.Position);
+    }
+    KeepLocalRotation(bone, rest.Rotation * Quaternion::Identity(), stored);
+}
+
 } // namespace
 
 void LocomotionCycle::Bind(const AnimationController& controller)
@@ -84,6 +106,16 @@ void LocomotionCycle::Bind(const AnimationController& controller)
     m_HipsRest = SkinSpacePose(hips, root).Position;
     m_HipsParent = hips.Parent() == &root || hips.Parent() == nullptr ? Pose::Identity()
                                                                       : SkinSpacePose(*hips.Parent(), root);
+    const Pose& hipsRest = controller.RestPose(HumanBone::Hips);
+    m_HipsRotation = m_HipsParent.Rotation * hipsRest.Rotation;
+    m_HipsInverse = Quaternion::Inverse(m_HipsRotation);
+    m_HipsParentInverse = Quaternion::Inverse(m_HipsParent.Rotation);
+    m_HipsLocalRotation = hipsRest.Rotation.Normalized();
+    m_NeckLocalRotation = (controller.RestPose(HumanBone::Neck).Rotation * Quaternion::Identity()).Normalized();
+    m_HandLocalRotations[Left] =
+        (controller.RestPose(HumanBone::LeftHand).Rotation * Quaternion::Identity()).Normalized();
+    m_HandLocalRotations[Right] =
+        (controller.RestPose(HumanBone::RightHand).Rotation * Quaternion::Identity()).Normalized();
     for (int side = Left; side <= Right; ++side) {
         Leg& leg = m_Legs[side];
         const Transform& lower = *controller.GetBoneTransform(LowerLeg[side]);
@@ -93,6 +125,10 @@ void LocomotionCycle::Bind(const AnimationController& controller)
         const Pose footPose = SkinSpacePose(foot, root);
         leg.RestAnkle = footPose.Position;
         leg.FootRest = footPose.Rotation;
+        const Pose& upperRest = controller.RestPose(UpperLeg[side]);
+        leg.HipOffset = m_HipsRotation * upperRest.Position;
+        leg.UpperRestSkin = m_HipsRotation * upperRest.Rotation;
+        leg.KneeRestDirection = (leg.UpperRestSkin * controller.RestPose(LowerLeg[side]).Position).Normalized();
     }
     m_Bound = true;
     Reset();
@@ -173,7 +209,7 @@ LocomotionCycle::FootPlacement LocomotionCycle::PlaceFoot(int side, float stride
     return placement;
 }
 
-void LocomotionCycle::PoseLeg(AnimationController& controller, int side, const Pose& hips,
+void LocomotionCycle::PoseLeg(AnimationController& controller, int side, const Vector3& hipsPosition,
                               const Vector3& target) const
 {
     const Leg& leg = m_Legs[side];
@@ -184,20 +220,19 @@ void LocomotionCycle::PoseLeg(AnimationController& controller, int side, const P
     const Pose& lowerRest = controller.RestPose(LowerLeg[side]);
     const Pose& footRest = controller.RestPose(Foot[side]);
 
-    const Vector3 hip = hips.Position + hips.Rotation * upperRest.Position;
+    const Vector3 hip = hipsPosition + leg.HipOffset;
     Vector3 ankle;
     const Vector3 knee = SolveKnee(hip, target, leg.UpperLength, leg.LowerLength, Vector3::Forward(), ankle);
 
     // Each bone keeps its rest rotation, turned the shortest way so that it points at its child.
-    const Quaternion upperRestSkin = hips.Rotation * upperRest.Rotation;
     const Quaternion upperSkin =
-        Quaternion::FromToRotation(upperRestSkin * lowerRest.Position, knee - hip) * upperRestSkin;
+        Quaternion::FromToUnitRotation(leg.KneeRestDirection, (knee - hip).Normalized()) * leg.UpperRestSkin;
     const Quaternion lowerRestSkin = upperSkin * lowerRest.Rotation;
     const Quaternion lowerSkin =
         Quaternion::FromToRotation(lowerRestSkin * footRest.Position, ankle - knee) * lowerRestSkin;
 
     upper.SetLocalPosition(upperRest.Position);
-    upper.SetLocalRotation(Quaternion::Inverse(hips.Rotation) * upperSkin);
+    upper.SetLocalRotation(m_HipsInverse * upperSkin);
     lower.SetLocalPosition(lowerRest.Position);
     lower.SetLocalRotation(Quaternion::Inverse(upperSkin) * lowerSkin);
     foot.SetLocalPosition(footRest.Position);
@@ -212,11 +247,17 @@ void LocomotionCycle::PoseUpperBody(AnimationController& controller, float leftA
     auto setLocal = [&controller](HumanBone bone, const Quaternion& turn) {
         Transform* transform = controller.GetBoneTransform(bone);
         if (transform == nullptr) {
-            return; // the neck is optional
+            return; // destroyed with the skin
         }
         const Pose& rest = controller.RestPose(bone);
         transform->SetLocalPosition(rest.Position);
         transform->SetLocalRotation(rest.Rotation * turn);
+    };
+    // The neck (which is optional) and the hands keep their rest pose.
+    auto keepRest = [&controller](HumanBone bone, const Quaternion& stored) {
+        if (Transform* transform = controller.GetBoneTransform(bone)) {
+            KeepLocalPose(*transform, controller.RestPose(bone), stored);
+        }
     };
 
     // A positive turn about Right tips Up towards Forward: a forward lean, a little more for a
@@ -224,10 +265,11 @@ void LocomotionCycle::PoseUpperBody(AnimationController& controller, float leftA
     const float run = Mathf::Clamp01(m_MoveAmount - 1.0f);
     const float lean = s.WalkLean * m_MoveWeight * (Mathf::Min(m_MoveAmount, 1.0f) + s.RunLeanShare * run) +
                        s.CrouchLean * m_CrouchWeight;
-    setLocal(HumanBone::Spine, Quaternion::AngleAxis(lean * 0.5f, Vector3::Right()));
-    setLocal(HumanBone::Chest, Quaternion::AngleAxis(lean * 0.5f, Vector3::Right()));
-    setLocal(HumanBone::Neck, Quaternion::Identity());
-    setLocal(HumanBone::Head, Quaternion::AngleAxis(-lean, Vector3::Right()));
+    const Quaternion halfLean = Quaternion::AngleAxisUnit(lean * 0.5f, Vector3::Right());
+    setLocal(HumanBone::Spine, halfLean);
+    setLocal(HumanBone::Chest, halfLean);
+    keepRest(HumanBone::Neck, m_NeckLocalRotation);
+    setLocal(HumanBone::Head, Quaternion::AngleAxisUnit(-lean, Vector3::Right()));
 
     // Each arm swings with the opposite leg: forward (a negative turn about Right) while that
     // leg is ahead. In the air the arms come forwards and a little out, for balance, the elbows
@@ -238,15 +280,16 @@ void LocomotionCycle::PoseUpperBody(AnimationController& controller, float leftA
     const float spread = s.ArmSpread + s.AirArmSpread * m_AirWeight;
     const float raise = -s.AirArmForward * m_AirWeight;
     // A positive turn about Forward takes Down towards Right.
-    setLocal(HumanBone::LeftUpperArm, Quaternion::AngleAxis(-spread, Vector3::Forward()) *
-                                          Quaternion::AngleAxis(leftSwing + raise, Vector3::Right()));
-    setLocal(HumanBone::RightUpperArm, Quaternion::AngleAxis(spread, Vector3::Forward()) *
-                                           Quaternion::AngleAxis(rightSwing + raise, Vector3::Right()));
+    setLocal(HumanBone::LeftUpperArm, Quaternion::AngleAxisUnit(-spread, Vector3::Forward()) *
+                                          Quaternion::AngleAxisUnit(leftSwing + raise, Vector3::Right()));
+    setLocal(HumanBone::RightUpperArm, Quaternion::AngleAxisUnit(spread, Vector3::Forward()) *
+                                           Quaternion::AngleAxisUnit(rightSwing + raise, Vector3::Right()));
     const float elbow = -10.0f - 20.0f * m_MoveWeight * (1.0f + 0.75f * run) - 35.0f * m_AirWeight;
-    setLocal(HumanBone::LeftLowerArm, Quaternion::AngleAxis(elbow, Vector3::Right()));
-    setLocal(HumanBone::RightLowerArm, Quaternion::AngleAxis(elbow, Vector3::Right()));
-    setLocal(HumanBone::LeftHand, Quaternion::Identity());
-    setLocal(HumanBone::RightHand, Quaternion::Identity());
+    const Quaternion elbowBend = Quaternion::AngleAxisUnit(elbow, Vector3::Right());
+    setLocal(HumanBone::LeftLowerArm, elbowBend);
+    setLocal(HumanBone::RightLowerArm, elbowBend);
+    keepRest(HumanBone::LeftHand, m_HandLocalRotations[Left]);
+    keepRest(HumanBone::RightHand, m_HandLocalRotations[Right]);
 }
 
 void LocomotionCycle::Evaluate(AnimationController& controller, float deltaTime)
@@ -282,16 +325,15 @@ void LocomotionCycle::Evaluate(AnimationController& controller, float deltaTime)
     const float bob = s.HipBob * m_MoveWeight * 0.5f * (1.0f - std::cos(4.0f * Mathf::Pi * m_Phase));
     const float drop = s.IdleHipDrop + s.WalkHipDrop * walk + s.CrouchDepth * m_CrouchWeight + m_JumpDip + bob;
     Transform& hipsTransform = *controller.GetBoneTransform(HumanBone::Hips);
-    const Pose& hipsRest = controller.RestPose(HumanBone::Hips);
-    const Pose hips{m_HipsRest + Vector3::Down() * drop, m_HipsParent.Rotation * hipsRest.Rotation};
-    hipsTransform.SetLocalPosition(Quaternion::Inverse(m_HipsParent.Rotation) * (hips.Position - m_HipsParent.Position));
-    hipsTransform.SetLocalRotation(hipsRest.Rotation);
+    const Vector3 hips = m_HipsRest + Vector3::Down() * drop; // skin space
+    hipsTransform.SetLocalPosition(m_HipsParentInverse * (hips - m_HipsParent.Position));
+    KeepLocalRotation(hipsTransform, controller.RestPose(HumanBone::Hips).Rotation, m_HipsLocalRotation);
 
     // 4. Feet: the stride shrinks where the planted foot could not be reached.
     float stride = 0.5f * s.StrideLength * walk;
     for (int side = Left; side <= Right; ++side) {
         const Leg& leg = m_Legs[side];
-        const Vector3 hip = hips.Position + hips.Rotation * controller.RestPose(UpperLeg[side]).Position;
+        const Vector3 hip = hips + leg.HipOffset;
         const Vector3 below = leg.RestAnkle - hip;
         const float reach = (leg.UpperLength + leg.LowerLength) * MaxReach * 0.98f;
         const float room = reach * reach - below.y * below.y - below.x * below.x;

@@ -113,6 +113,11 @@ private:
         float UpperLength = 0;  // hip joint to knee (m)
         float LowerLength = 0;  // knee to ankle (m)
         Quaternion FootRest;    // the foot's rest rotation in skin space
+        // Fixed by the rest pose (the hips never turn): the hip joint's offset from the hips, the
+        // upper leg's rest rotation and its unit direction towards the knee, all in skin space.
+        Vector3 HipOffset;
+        Quaternion UpperRestSkin;
+        Vector3 KneeRestDirection;
     };
     struct FootPlacement {
         Vector3 Target; // skin space
@@ -122,13 +127,24 @@ private:
     void EnterState(int abilityIndex);
     void AdvanceWeights(bool moving, float deltaTime);
     FootPlacement PlaceFoot(int side, float stride, float lift) const;
-    void PoseLeg(AnimationController& controller, int side, const Pose& hips, const Vector3& target) const;
+    void PoseLeg(AnimationController& controller, int side, const Vector3& hipsPosition, const Vector3& target) const;
     void PoseUpperBody(AnimationController& controller, float leftAlong, float rightAlong, float stride) const;
 
     Settings m_Settings;
     bool m_Bound = false;
     Pose m_HipsParent;  // skin-space pose of the hips' parent (not animated)
     Vector3 m_HipsRest; // skin-space rest position of the hips
+    // The products of rest rotations that every pose uses, worked out once at Bind by the same
+    // operations a pose would do, so that the bones get the same values to the bit: the hips'
+    // skin-space rotation and its inverse, the inverse of the hips' parent's, and the local
+    // rotations of the bones that keep theirs (the neck and hands; the hips only move up and
+    // down) as Transform::SetLocalRotation stores them.
+    Quaternion m_HipsRotation;
+    Quaternion m_HipsInverse;
+    Quaternion m_HipsParentInverse;
+    Quaternion m_HipsLocalRotation;
+    Quaternion m_NeckLocalRotation;
+    Quaternion m_HandLocalRotations[2]; // 0 left, 1 right
     Leg m_Legs[2];      // 0 left, 1 right
 
     PoseState m_State = PoseState::Walk;

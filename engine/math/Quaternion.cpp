@@ -103,6 +103,8 @@ Quaternion Quaternion::AngleAxis(float angle, const Vector3& axis)
     return UnitAxisRotation(angle, unitAxis);
 }
 
+Quaternion Quaternion::AngleAxisUnit(float angle, const Vector3& unitAxis) { return UnitAxisRotation(angle, unitAxis); }
+
 void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const
 {
     Quaternion q = Normalized();
@@ -131,8 +133,11 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up)
 
 Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to)
 {
-    const Vector3 a = from.Normalized();
-    const Vector3 b = to.Normalized();
+    return FromToUnitRotation(from.Normalized(), to.Normalized());
+}
+
+Quaternion Quaternion::FromToUnitRotation(const Vector3& a, const Vector3& b)
+{
     if (a == Vector3::Zero() || b == Vector3::Zero()) {
         return Identity();
     }

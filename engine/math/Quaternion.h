@@ -31,6 +31,9 @@ struct Quaternion {
 
     // A turn of angle degrees about axis (any length); the identity when axis has no direction.
     static Quaternion AngleAxis(float angle, const Vector3& axis);
+    // AngleAxis about an axis that is unit length already (as Vector3::Normalized gives it, or a
+    // constant such as Right): the same turn, without normalising the axis again.
+    static Quaternion AngleAxisUnit(float angle, const Vector3& unitAxis);
     // The inverse of AngleAxis, with angle in [0, 180]; the identity gives 0 about Right.
     void ToAngleAxis(float& angle, Vector3& axis) const;
 
@@ -42,6 +45,9 @@ struct Quaternion {
     // turn 180 degrees about the axis nearest to Up (a yaw when possible); the identity when
     // either has no direction.
     static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
+    // FromToRotation of directions normalised already (each as Vector3::Normalized gives it, zero
+    // for no direction): the same turn, for callers that keep a normalised direction at hand.
+    static Quaternion FromToUnitRotation(const Vector3& from, const Vector3& to);
 
     // Spherical interpolation along the shorter way round; t is clamped to [0, 1].
     static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);

@@ -251,4 +251,39 @@ TEST_F(LocomotionCycleTest, DisabledControllerLeavesTheBonesAlone)
     EXPECT_EQ(m_Controller.GetBoneTransform(HumanBone::LeftLowerLeg)->LocalRotation(), knee);
 }
 
+// Bones that keep their rest pose while walking (hips' turn, neck, hands) are written only when
+// they do not hold it already: after a ragdoll moved them, the next update still puts every bone
+// exactly where a skin that was never moved has it.
+TEST_F(LocomotionCycleTest, BonesMovedWhileDisabledArePosedAgainWhenEnabled)
+{
+    SceneObject* twin = HumanoidSkinBuilder::Build(HumanoidSkinSettings{}, "Twin");
+    auto& twinController = *twin->GetComponent<AnimationController>();
+    for (AnimationController* controller : {&m_Controller, &twinController}) {
+        controller->SetBool("IsMoving", true);
+        controller->SetFloat("Forward", 1.0f);
+    }
+    m_Runtime.RunFrames(30);
+    m_Controller.SetEnabled(false);
+    twinController.SetEnabled(false);
+    for (int i = 0; i < engine::HumanBoneCount; ++i) {
+        if (Transform* bone = m_Controller.GetBoneTransform(static_cast<HumanBone>(i))) {
+            bone->SetLocalPosition(bone->LocalPosition() + Vector3{0.1f, -0.2f, 0.05f});
+            bone->SetLocalRotation(engine::Quaternion::Euler(30.0f, 10.0f * static_cast<float>(i), -20.0f));
+        }
+    }
+    m_Controller.SetEnabled(true);
+    twinController.SetEnabled(true);
+    m_Runtime.RunFrames(1);
+    for (int i = 0; i < engine::HumanBoneCount; ++i) {
+        const auto role = static_cast<HumanBone>(i);
+        const Transform* bone = m_Controller.GetBoneTransform(role);
+        const Transform* twinBone = twinController.GetBoneTransform(role);
+        ASSERT_EQ(bone == nullptr, twinBone == nullptr);
+        if (bone != nullptr) {
+            EXPECT_EQ(bone->LocalPosition(), twinBone->LocalPosition()) << engine::HumanBoneName(role);
+            EXPECT_EQ(bone->LocalRotation(), twinBone->LocalRotation()) << engine::HumanBoneName(role);
+        }
+    }
+}
+
 } // namespace

@@ -201,6 +201,27 @@ TEST(Quaternion, FromToRotationOfOppositeDirections)
     EXPECT_EQ(Quaternion::FromToRotation(Vector3::Zero(), Vector3::Up()), Quaternion::Identity());
 }
 
+// The variants for directions normalised already give the same bits as the normalising calls
+// (callers keep a normalised direction to save the work, and must not change a result by it).
+TEST(Quaternion, UnitVariantsMatchTheNormalisingOnesExactly)
+{
+    const Vector3 directions[] = {Vector3::Right(), Vector3::Up(), Vector3::Forward(), Vector3::Back(),
+                                  {1.0f, 2.0f, 3.0f}, {-3.0f, 0.5f, 1.0f}, {0.0f, -1e-3f, 2.0f}, Vector3::Zero()};
+    for (const Vector3& from : directions) {
+        for (const Vector3& to : directions) {
+            EXPECT_EQ(Quaternion::FromToUnitRotation(from.Normalized(), to.Normalized()),
+                      Quaternion::FromToRotation(from, to))
+                << fmt::format("{} to {}", from, to);
+        }
+    }
+    // The unit axes are their own normalised values.
+    for (const float angle : {-180.0f, -33.3f, 0.0f, 12.5f, 90.0f, 271.0f}) {
+        for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()}) {
+            EXPECT_EQ(Quaternion::AngleAxisUnit(angle, axis), Quaternion::AngleAxis(angle, axis));
+        }
+    }
+}
+
 TEST(Quaternion, SlerpInterpolatesAtConstantSpeedTheShortWay)
 {
     const Quaternion a = Quaternion::Identity();
