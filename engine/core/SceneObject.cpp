@@ -46,7 +46,10 @@ void SceneObject::SetLayer(int layer)
         Log::Error("SceneObject.SetLayer: layer {} of '{}' is outside 0 to {}", layer, m_Name, LayerCount - 1);
         return;
     }
-    m_Layer = layer;
+    if (layer != m_Layer) {
+        m_Layer = layer;
+        ++s_LayerRevision;
+    }
 }
 
 void SceneObject::SetSurvivesSceneLoads(bool survives)

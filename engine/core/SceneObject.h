@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@ public:
     // 0 to 31; physics collision rules and query masks work on layers.
     int Layer() const { return m_Layer; }
     void SetLayer(int layer);
+    // Bumped whenever any object's layer changes (what is kept by layer knows to look again).
+    static std::uint64_t LayerRevision() { return s_LayerRevision; }
 
     Transform& GetTransform() { return m_Transform; }
     const Transform& GetTransform() const { return m_Transform; }
@@ -102,6 +105,7 @@ private:
     std::vector<Component*> m_Components;
     std::vector<std::unique_ptr<Component>> m_OwnedComponents;
     int m_Layer = 0;
+    static inline std::uint64_t s_LayerRevision = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
     // While a hierarchy is being built (a template copy), hooks wait until it is complete.

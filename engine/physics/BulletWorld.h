@@ -3,6 +3,7 @@
 // The Bullet objects behind a PhysicsWorld (internal to engine/physics).
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/QueryTree.h"
 
 #include <BulletCollision/CollisionDispatch/btHashedSimplePairCache.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -69,6 +70,42 @@ public:
 // pairs stay in the order they are added; the cache ends as empty as it began).
 void GrowEmptyPairCache(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs);
 
+// Bullet's broadphase, with the copy of its trees that queries walk; whatever changes the trees
+// puts the copy out of date.
+class Broadphase final : public btDbvtBroadphase {
+public:
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override
+    {
+        Queries.Invalidate();
+        return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                             collisionFilterMask, dispatcher);
+    }
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override
+    {
+        Queries.Invalidate();
+        btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override
+    {
+        Queries.Invalidate();
+        btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    }
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override
+    {
+        Queries.Invalidate();
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    }
+    void resetPool(btDispatcher* dispatcher) override
+    {
+        Queries.Invalidate();
+        btDbvtBroadphase::resetPool(dispatcher);
+    }
+
+    QueryTree Queries;
+};
+
 class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
 public:
     // Room for `bodies` bodies, `rows` rows of joint constraints and `contacts` contact points.
@@ -114,7 +151,7 @@ struct PairFilter final : btOverlapFilterCallback {
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration Configuration;
     bullet::CollisionDispatcher Dispatcher{&Configuration};
-    btDbvtBroadphase Broadphase;
+    bullet::Broadphase Broadphase;
     bullet::ConstraintSolver Solver;
     bullet::DynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};
     PairFilter Filter;

@@ -55,6 +55,9 @@ struct QueryFilter {
         const int layer = collider.GetSceneObject().Layer();
         return (LayerMask >> layer & 1u) != 0 && (HitTriggers || !collider.IsTrigger());
     }
+
+    // The same rule by layers, for whole subtrees of the broadphase.
+    bullet::QueryLayers Layers() const { return {LayerMask, HitTriggers ? LayerMask : 0u}; }
 };
 
 QueryFilter MakeFilter(std::uint32_t layerMask, QueryTriggerInteraction triggers, const PhysicsBody* ignoredBody)
@@ -115,6 +118,43 @@ struct ClosestRay final : btCollisionWorld::RayResultCallback {
     QueryFilter Filter;
     Collider* Hit = nullptr;
     btVector3 Normal{0.0f, 0.0f, 0.0f};
+};
+
+// A ray through the broadphase as btCollisionWorld::rayTest sends it (the same direction, signs
+// and length for the walk, the same exact test of each object it meets).
+struct RayWalk final : btBroadphaseRayCallback {
+    RayWalk(const btVector3& from, const btVector3& to, ClosestRay& result) : Result(result)
+    {
+        From.setIdentity();
+        From.setOrigin(from);
+        To.setIdentity();
+        To.setOrigin(to);
+        btVector3 direction = to - from;
+        direction.normalize();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] =
+                direction[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0.0f;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (Result.m_closestHitFraction == 0.0f) {
+            return false;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (Result.needsCollision(object->getBroadphaseHandle())) {
+            btCollisionWorld::rayTestSingle(From, To, object, object->getCollisionShape(), object->getWorldTransform(),
+                                            Result);
+        }
+        return true;
+    }
+
+    btTransform From;
+    btTransform To;
+    ClosestRay& Result;
 };
 
 struct ClosestSweep final : btCollisionWorld::ConvexResultCallback {
@@ -439,7 +479,10 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
     ClosestRay ray(MakeFilter(layerMask, triggers, ignoredBody));
-    world->Objects().World.rayTest(from, to, ray);
+    RayWalk walk(from, to, ray);
+    bullet::Broadphase& broadphase = world->Objects().Broadphase;
+    broadphase.Queries.RayTest(broadphase, from, walk, btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, 0.0f, 0.0f),
+                               ray.Filter.Layers());
     if (ray.Hit == nullptr) {
         return false;
     }
@@ -470,7 +513,8 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
     btVector3 max;
     sphere.getAabb(btTransform::getIdentity(), min, max);
     SphereSweep cast(sphere, from, to, sweep);
-    world->Objects().Broadphase.rayTest(from.getOrigin(), to.getOrigin(), cast, min, max);
+    bullet::Broadphase& broadphase = world->Objects().Broadphase;
+    broadphase.Queries.RayTest(broadphase, from.getOrigin(), cast, min, max, sweep.Filter.Layers());
     if (sweep.Hit == nullptr) {
         return false;
     }
@@ -480,14 +524,14 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
 
 namespace {
 
-int Overlap(btBroadphaseInterface& broadphase, const btConvexShape& query, const btTransform& pose,
+int Overlap(bullet::Broadphase& broadphase, const btConvexShape& query, const btTransform& pose,
             std::span<Collider*> results, const QueryFilter& filter)
 {
     btVector3 min;
     btVector3 max;
     query.getAabb(pose, min, max);
     OverlapGather gather(query, pose, min, max, filter, results);
-    broadphase.aabbTest(min, max, gather);
+    broadphase.Queries.AabbTest(broadphase, min, max, gather, filter.Layers());
     return static_cast<int>(gather.Count);
 }
 

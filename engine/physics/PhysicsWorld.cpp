@@ -434,6 +434,8 @@ void PhysicsWorld::FlushChanges()
         return;
     }
     m_Dirty = false;
+    // What the queries keep of each proxy's colliders may be changing.
+    m_Bullet->Broadphase.Queries.Invalidate();
     if (m_AttachmentsDirty) {
         m_AttachmentsDirty = false;
         for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
@@ -484,6 +486,7 @@ void PhysicsWorld::ReserveCapacity()
     // the lists of the bodies it joins.
     bullet::KeepFreeBlocks(sizeof(btDbvtProxy), objects);
     bullet::KeepFreeBlocks(sizeof(btDbvtNode), 2 * objects);
+    m_Bullet->Broadphase.Queries.Reserve(objects);
     // Two compound bodies that meet keep a cache of their children's pairs.
     bullet::KeepFreeBlocks(sizeof(btHashedSimplePairCache), 4);
     bullet::KeepFreeBlocks(2 * sizeof(void*), 2 * joints);

@@ -1,0 +1,150 @@
+#include "engine/physics/QueryTree.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+
+#include <LinearMath/btAabbUtil2.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+
+namespace engine::bullet {
+
+namespace {
+
+// The layers of the colliders a broadphase proxy stands for, as the queries' filter sees them:
+// a standalone collider or a body's lone shape, or each child of a body's compound.
+void AddLayers(const btBroadphaseProxy& proxy, std::uint32_t& solid, std::uint32_t& trigger)
+{
+    const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    auto add = [&](const Collider* collider) {
+        if (collider == nullptr) {
+            return;
+        }
+        const std::uint32_t bit = 1u << collider->GetSceneObject().Layer();
+        (collider->IsTrigger() ? trigger : solid) |= bit;
+    };
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (object->getUserIndex() == BodyObjectKind && shape != nullptr && shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            add(ColliderOf(object, i));
+        }
+        return;
+    }
+    add(ColliderOf(object, -1));
+}
+
+} // namespace
+
+void QueryTree::Reserve(std::size_t proxies)
+{
+    // A tree of n leaves has 2n - 1 nodes; the two trees share the proxies.
+    const std::size_t nodes = 2 * proxies;
+    if (m_Nodes.capacity() < nodes) {
+        m_Nodes.reserve(nodes + nodes / 2);
+        m_Stack.reserve(nodes + nodes / 2);
+        m_Parents.reserve(nodes + nodes / 2);
+    }
+}
+
+void QueryTree::Refresh(const btDbvtBroadphase& broadphase)
+{
+    if (m_Current && m_LayerRevision == SceneObject::LayerRevision()) {
+        return;
+    }
+    m_Nodes.clear();
+    m_Parents.clear();
+    Append(broadphase.m_sets[0].m_root);
+    Append(broadphase.m_sets[1].m_root);
+    // Children follow their parents: going backwards, every subtree is complete before its
+    // root is reached.
+    for (std::size_t i = m_Nodes.size(); i-- > 0;) {
+        const std::uint32_t parent = m_Parents[i];
+        if (parent != i) {
+            Node& up = m_Nodes[parent];
+            up.Solid |= m_Nodes[i].Solid;
+            up.Trigger |= m_Nodes[i].Trigger;
+            up.End = std::max(up.End, m_Nodes[i].End);
+        }
+    }
+    m_Current = true;
+    m_LayerRevision = SceneObject::LayerRevision();
+    ++m_Builds;
+}
+
+// Copies one tree in the order Bullet's walks visit it: a node, then its second child's subtree,
+// then its first's (they take nodes off a stack onto which the first child went first).
+void QueryTree::Append(const btDbvtNode* root)
+{
+    if (root == nullptr) {
+        return;
+    }
+    m_Stack.clear();
+    m_Stack.push_back({root, static_cast<std::uint32_t>(m_Nodes.size())});
+    do {
+        const Pending pending = m_Stack.back();
+        m_Stack.pop_back();
+        const btDbvtNode& node = *pending.Node;
+        const auto index = static_cast<std::uint32_t>(m_Nodes.size());
+        Node& copy = m_Nodes.emplace_back(Node{node.volume, nullptr, 0u, 0u, index + 1});
+        m_Parents.push_back(pending.Parent);
+        if (node.isinternal()) {
+            m_Stack.push_back({node.childs[0], index});
+            m_Stack.push_back({node.childs[1], index});
+        } else {
+            copy.Proxy = static_cast<const btBroadphaseProxy*>(node.data);
+            AddLayers(*copy.Proxy, copy.Solid, copy.Trigger);
+        }
+    } while (!m_Stack.empty());
+}
+
+void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
+                        const btVector3& aabbMin, const btVector3& aabbMax, QueryLayers layers)
+{
+    Refresh(broadphase);
+    const std::size_t count = m_Nodes.size();
+    std::size_t i = 0;
+    while (i < count) {
+        const Node& node = m_Nodes[i];
+        if (!Wanted(node, layers)) {
+            i = node.End;
+            continue;
+        }
+        // Bullet's test of a node against the ray, to the bit.
+        const btVector3 bounds[2] = {node.Volume.Mins() - aabbMax, node.Volume.Maxs() - aabbMin};
+        btScalar tmin = 1.0f;
+        if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
+                        callback.m_lambda_max)) {
+            i = node.End;
+            continue;
+        }
+        if (node.Proxy != nullptr) {
+            callback.process(node.Proxy);
+        }
+        ++i;
+    }
+}
+
+void QueryTree::AabbTest(const btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btBroadphaseAabbCallback& callback, QueryLayers layers)
+{
+    Refresh(broadphase);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    const std::size_t count = m_Nodes.size();
+    std::size_t i = 0;
+    while (i < count) {
+        const Node& node = m_Nodes[i];
+        if (!Wanted(node, layers) || !Intersect(node.Volume, bounds)) {
+            i = node.End;
+            continue;
+        }
+        if (node.Proxy != nullptr) {
+            callback.process(node.Proxy);
+        }
+        ++i;
+    }
+}
+
+} // namespace engine::bullet

@@ -1,0 +1,214 @@
+// The queries' copy of the broadphase trees against Bullet's own walk of them.
+#include "PhysicsScene.h"
+
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/BulletWorld.h"
+#include "engine/physics/CapsuleCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Physics;
+using engine::SceneObject;
+using engine::Vector3;
+using engine::bullet::QueryLayers;
+
+// Whether any collider behind a proxy is one the layers accept, read from the colliders as they
+// are now.
+bool Accepts(const btBroadphaseProxy* proxy, QueryLayers layers)
+{
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto accepts = [&](const engine::Collider* collider) {
+        if (collider == nullptr) {
+            return false;
+        }
+        const std::uint32_t bit = 1u << collider->GetSceneObject().Layer();
+        return ((collider->IsTrigger() ? layers.Trigger : layers.Solid) & bit) != 0;
+    };
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (object->getUserIndex() == engine::bullet::BodyObjectKind && shape->isCompound()) {
+        for (int i = 0; i < static_cast<const btCompoundShape*>(shape)->getNumChildShapes(); ++i) {
+            if (accepts(engine::bullet::ColliderOf(object, i))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return accepts(engine::bullet::ColliderOf(object, -1));
+}
+
+// Writes down the proxies a walk hands it, keeping those the layers accept.
+struct Recorder final : btBroadphaseRayCallback {
+    Recorder(const btVector3& from, const btVector3& to, QueryLayers layers) : Layers(layers)
+    {
+        const btVector3 path = to - from;
+        const btVector3 unit = path.fuzzyZero() ? btVector3(0.0f, 0.0f, 0.0f) : path.normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = unit[axis] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / unit[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0.0f;
+        }
+        m_lambda_max = unit.dot(path);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        if (Accepts(proxy, Layers)) {
+            Seen.push_back(proxy);
+        }
+        return true;
+    }
+
+    QueryLayers Layers;
+    std::vector<const btBroadphaseProxy*> Seen;
+};
+
+class QueryTreeTest : public chase::testing::PhysicsTest {
+protected:
+    // A floor and a crowd on four layers: static boxes, falling balls, kinematic capsules,
+    // triggers, and bodies of two colliders on different layers.
+    QueryTreeTest()
+    {
+        MakeFloor();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> across(-9.0f, 9.0f);
+        std::uniform_real_distribution<float> up(0.5f, 6.0f);
+        const int layers[] = {0, Physics::IgnoreRaycastLayer, 4, 20};
+        for (int i = 0; i < 160; ++i) {
+            const int layer = layers[i % 4];
+            const Vector3 at{across(random), up(random), across(random)};
+            const std::string name = "Thing" + std::to_string(i);
+            switch (i % 5) {
+            case 0:
+                m_Things.push_back(AddBox(*Make(name, at, layer), {0.6f, 0.4f, 0.8f}));
+                break;
+            case 1:
+                m_Things.push_back(MakeBall(name, at, 0.3f, 1.0f, layer)->GetSceneObject().GetComponent<engine::Collider>());
+                break;
+            case 2: {
+                SceneObject* object = Make(name, at, layer);
+                object->AddComponent<engine::PhysicsBody>()->SetIsKinematic(true);
+                m_Things.push_back(object->AddComponent<engine::CapsuleCollider>());
+                break;
+            }
+            case 3:
+                m_Things.push_back(AddSphere(*Make(name, at, layer), 0.5f));
+                m_Things.back()->SetIsTrigger(true);
+                break;
+            default: {
+                engine::PhysicsBody* body = MakeBall(name, at, 0.25f, 1.0f, layer);
+                m_Things.push_back(body->GetSceneObject().GetComponent<engine::Collider>());
+                AddBox(*Make(name + "Part", at + Vector3{0.4f, 0.0f, 0.0f}, layers[(i + 1) % 4],
+                             &body->GetTransform()),
+                       {0.2f, 0.2f, 0.2f});
+                break;
+            }
+            }
+        }
+    }
+
+    engine::bullet::Broadphase& Broadphase() { return m_Physics.Objects().Broadphase; }
+
+    static void RaycastAt(const Vector3& origin)
+    {
+        engine::RaycastHit hit;
+        Physics::Raycast(origin, Vector3::Down(), hit);
+    }
+
+    std::vector<engine::Collider*> m_Things; // each thing's first collider
+
+    // Random rays and swept boxes through the crowd, each walked by Bullet and by the copy under
+    // each choice of layers: the accepted proxies must come in the same order.
+    void ExpectWalksAgree(int seed)
+    {
+        m_Physics.FlushChanges();
+        std::mt19937 random(static_cast<unsigned>(seed));
+        std::uniform_real_distribution<float> across(-11.0f, 11.0f);
+        std::uniform_real_distribution<float> up(-1.0f, 7.0f);
+        std::uniform_real_distribution<float> size(0.0f, 0.6f);
+        const std::uint32_t all = Physics::AllLayers;
+        const QueryLayers choices[] = {
+            {all, all},          {Physics::DefaultQueryLayers, 0u}, {1u, 0u}, {1u << 20, 1u << 20},
+            {1u << 4, 0u},       {0u, 1u << Physics::IgnoreRaycastLayer},
+        };
+        engine::bullet::Broadphase& broadphase = Broadphase();
+        for (int query = 0; query < 200; ++query) {
+            const btVector3 from(across(random), up(random), across(random));
+            // Some rays straight down or along an axis: their inverse directions are infinite.
+            btVector3 to(across(random), up(random), across(random));
+            if (query % 7 == 0) {
+                to = btVector3(from.x(), from.y() - 3.0f, from.z());
+            }
+            const float grow = query % 3 == 0 ? 0.0f : size(random);
+            const btVector3 min(-grow, -grow, -grow);
+            const btVector3 max(grow, grow, grow);
+            for (const QueryLayers& layers : choices) {
+                Recorder bullet(from, to, layers);
+                broadphase.rayTest(from, to, bullet, min, max);
+                Recorder copy(from, to, layers);
+                broadphase.Queries.RayTest(broadphase, from, copy, min, max, layers);
+                ASSERT_EQ(copy.Seen, bullet.Seen) << "ray " << query;
+
+                btVector3 low = from;
+                btVector3 high = from;
+                low.setMin(to);
+                high.setMax(to);
+                Recorder bulletBox(from, to, layers);
+                broadphase.aabbTest(low, high, bulletBox);
+                Recorder copyBox(from, to, layers);
+                broadphase.Queries.AabbTest(broadphase, low, high, copyBox, layers);
+                ASSERT_EQ(copyBox.Seen, bulletBox.Seen) << "box " << query;
+            }
+        }
+    }
+};
+
+TEST_F(QueryTreeTest, VisitsWhatBulletsWalkAcceptsInBulletsOrderAsTheCrowdMoves)
+{
+    ExpectWalksAgree(1);
+    // Balls fall and come to rest, settled proxies pass to Bullet's tree of fixed ones, and the
+    // trees are rebalanced as they go.
+    for (int round = 0; round < 8; ++round) {
+        StepTimes(10);
+        ExpectWalksAgree(round + 2);
+    }
+    // Layers and triggers changed between steps are seen by the very next query.
+    for (std::size_t i = 0; i < m_Things.size(); i += 9) {
+        SceneObject& thing = m_Things[i]->GetSceneObject();
+        thing.SetLayer(thing.Layer() == 0 ? 20 : 0);
+        if (i % 2 == 0) {
+            m_Things[i]->SetIsTrigger(!m_Things[i]->IsTrigger());
+        }
+    }
+    ExpectWalksAgree(20);
+    // Colliders switched off and on, and bodies switched off.
+    for (std::size_t i = 0; i < m_Things.size(); i += 11) {
+        m_Things[i]->SetEnabled(false);
+        if (auto* body = m_Things[i]->GetSceneObject().GetComponent<engine::PhysicsBody>(); body != nullptr && i % 2 == 0) {
+            body->SetEnabled(false);
+        }
+    }
+    ExpectWalksAgree(21);
+    StepTimes(5);
+    ExpectWalksAgree(22);
+}
+
+TEST_F(QueryTreeTest, IsMadeAgainOnlyAfterAChange)
+{
+    StepTimes(1);
+    RaycastAt({0.0f, 10.0f, 0.0f});
+    const std::uint64_t builds = Broadphase().Queries.Builds();
+    for (int i = 0; i < 20; ++i) {
+        RaycastAt({static_cast<float>(i) * 0.5f - 5.0f, 10.0f, 0.0f});
+    }
+    EXPECT_EQ(Broadphase().Queries.Builds(), builds);
+    StepTimes(1);
+    RaycastAt({0.0f, 10.0f, 0.0f});
+    EXPECT_EQ(Broadphase().Queries.Builds(), builds + 1);
+}
+
+} // namespace
