@@ -1,5 +1,7 @@
 #include "engine/navigation/NavMesh.h"
 
+#include "engine/assets/AssetFile.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/navigation/NavMeshBuilder.h"
@@ -190,13 +192,39 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavMeshSource& source, const NavMe
     const std::uint64_t key = NavMeshCache::Key(source, settings);
     std::unique_ptr<NavMesh> mesh(new NavMesh(source, settings, key));
     std::vector<unsigned char> tileData;
+
+    // A shipped map's mesh was baked with the game: nothing to build, nothing to write.
+    const std::string bakedPath = NavMeshCache::BakedAssetPath(key);
+    std::string file;
+    std::string why;
+    switch (const AssetFileResult read = ReadAssetFile(Assets::Root() / bakedPath, file, why)) {
+    case AssetFileResult::NotFound:
+        break;
+    case AssetFileResult::Read:
+        if (NavMeshCache::Parse({reinterpret_cast<const unsigned char*>(file.data()), file.size()}, key, tileData) ==
+                NavMeshCache::ReadResult::Loaded &&
+            mesh->Init(tileData)) {
+            mesh->m_Origin = Origin::Baked;
+            Log::Info("Navigation mesh: loaded the baked '{}'", bakedPath);
+            mesh->FindLinks();
+            return mesh;
+        }
+        Log::Warning("Navigation mesh: the baked mesh '{}' is damaged; building the mesh", bakedPath);
+        mesh.reset(new NavMesh(source, settings, key));
+        break;
+    default:
+        Log::Warning("Navigation mesh: the baked mesh '{}' {}; building the mesh", bakedPath,
+                     DescribeAssetFileResult(read, why));
+        break;
+    }
+
     std::filesystem::path cacheFile;
     if (!cacheFolder.empty()) {
         cacheFile = NavMeshCache::FilePath(cacheFolder, key);
         switch (NavMeshCache::Read(cacheFile, key, tileData)) {
         case NavMeshCache::ReadResult::Loaded:
             if (mesh->Init(tileData)) {
-                mesh->m_LoadedFromCache = true;
+                mesh->m_Origin = Origin::Cache;
                 mesh->FindLinks();
                 return mesh;
             }

@@ -35,9 +35,13 @@ public:
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
 
-    // Builds the mesh of `source`, or loads it from `cacheFolder` when a file for the same input
-    // is there (an empty folder: no cache). A file that cannot be used is logged as a warning,
-    // rebuilt and written again. Null (with a logged error) when the source or the settings
+    // Where a mesh came from: Recast, the cache folder, or the meshes baked with the game's assets.
+    enum class Origin { Built, Cache, Baked };
+
+    // Loads the mesh of `source` baked with the game's assets (NavMeshCache::BakedFolder), or
+    // from `cacheFolder` when a file for the same input is there (an empty folder: no cache), or
+    // builds it and writes it to `cacheFolder`. A file that cannot be used is logged as a
+    // warning, rebuilt and written again. Null (with a logged error) when the source or the settings
     // cannot be built; links whose ends find no surface are logged as warnings and stay unusable.
     static std::unique_ptr<NavMesh> Build(const NavMeshSource& source, const NavMeshBuildSettings& settings = {},
                                           const std::filesystem::path& cacheFolder = {});
@@ -70,7 +74,8 @@ public:
     const NavMeshBuildSettings& Settings() const { return m_Settings; }
     // The cache key of the input the mesh was made from.
     std::uint64_t Key() const { return m_Key; }
-    bool LoadedFromCache() const { return m_LoadedFromCache; }
+    Origin GetOrigin() const { return m_Origin; }
+    bool LoadedFromCache() const { return m_Origin == Origin::Cache; }
     // Surface polygons (links not counted).
     int PolygonCount() const;
 
@@ -103,7 +108,7 @@ private:
 
     NavMeshBuildSettings m_Settings;
     std::uint64_t m_Key = 0;
-    bool m_LoadedFromCache = false;
+    Origin m_Origin = Origin::Built;
     std::vector<NavMeshLink> m_Links;
     std::vector<LinkState> m_LinkStates;
     dtNavMesh* m_NavMesh = nullptr;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -27,6 +28,13 @@ struct Header {
     std::uint64_t Checksum;
 };
 static_assert(sizeof(Header) == 32);
+
+// Whether a header read from a file of `fileSize` bytes is one for `key`, with all its data after it.
+bool HeaderFits(const Header& header, std::uint64_t key, std::uintmax_t fileSize)
+{
+    return header.Magic == Magic && header.Version == NavMeshCache::FormatVersion && header.Key == key &&
+           header.Size != 0 && fileSize >= sizeof header && header.Size == fileSize - sizeof header;
+}
 
 // Feeds values into the hash in a fixed byte form (floats by their bits).
 class KeyWriter {
@@ -117,8 +125,7 @@ NavMeshCache::ReadResult NavMeshCache::Read(const std::filesystem::path& file, s
         return ReadResult::Corrupt;
     }
     const auto fileSize = std::filesystem::file_size(file, error);
-    if (error || header.Magic != Magic || header.Version != FormatVersion || header.Key != key ||
-        header.Size == 0 || header.Size != fileSize - sizeof header) {
+    if (error || !HeaderFits(header, key, fileSize)) {
         return ReadResult::Corrupt;
     }
     data.resize(header.Size);
@@ -130,6 +137,37 @@ NavMeshCache::ReadResult NavMeshCache::Read(const std::filesystem::path& file, s
     return ReadResult::Loaded;
 }
 
+std::string NavMeshCache::BakedAssetPath(std::uint64_t key)
+{
+    return fmt::format("{}/{:016x}.bin", BakedFolder, key);
+}
+
+NavMeshCache::ReadResult NavMeshCache::Parse(std::span<const unsigned char> file, std::uint64_t key,
+                                             std::vector<unsigned char>& data)
+{
+    data.clear();
+    Header header{};
+    if (file.size() < sizeof header) {
+        return ReadResult::Corrupt;
+    }
+    std::memcpy(&header, file.data(), sizeof header);
+    const std::span<const unsigned char> tile = file.subspan(sizeof header);
+    if (!HeaderFits(header, key, file.size()) || Hash(tile) != header.Checksum) {
+        return ReadResult::Corrupt;
+    }
+    data.assign(tile.begin(), tile.end());
+    return ReadResult::Loaded;
+}
+
+std::vector<unsigned char> NavMeshCache::FileImage(std::uint64_t key, std::span<const unsigned char> data)
+{
+    const Header header{Magic, FormatVersion, key, data.size(), Hash(data)};
+    std::vector<unsigned char> image(sizeof header + data.size());
+    std::memcpy(image.data(), &header, sizeof header);
+    std::copy(data.begin(), data.end(), image.begin() + sizeof header);
+    return image;
+}
+
 bool NavMeshCache::Write(const std::filesystem::path& file, std::uint64_t key, std::span<const unsigned char> data)
 {
     std::error_code error;
@@ -139,7 +177,7 @@ bool NavMeshCache::Write(const std::filesystem::path& file, std::uint64_t key, s
                      error.message());
         return false;
     }
-    const Header header{Magic, FormatVersion, key, data.size(), Hash(data)};
+    const std::vector<unsigned char> image = FileImage(key, data);
     // A temporary of this writer's own (process and call), renamed over the file at the end: two
     // games building the same mesh at once each land a whole file, and the last one stays.
     static std::atomic<std::uint32_t> writes = 0;
@@ -147,8 +185,7 @@ bool NavMeshCache::Write(const std::filesystem::path& file, std::uint64_t key, s
     temporary += fmt::format(".{}-{}.tmp", getpid(), writes++);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         if (!out.flush()) {
             Log::Warning("Navigation mesh cache: cannot write '{}'", temporary.string());
             std::filesystem::remove(temporary, error);

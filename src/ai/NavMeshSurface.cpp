@@ -113,7 +113,7 @@ void NavMeshSurface::OnCreate()
                              GetSceneObject().Name());
         return;
     }
-    if (navigation->LoadNavMesh(CollectSource(), {}, CacheFolder())) {
+    if (navigation->LoadNavMesh(CollectSource(), BuildSettings(), CacheFolder())) {
         m_Mesh = navigation->Mesh();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vector3.h"
+#include "engine/navigation/NavMeshBuildSettings.h"
 #include "engine/navigation/NavMeshSource.h"
 
 #include <filesystem>
@@ -55,6 +56,8 @@ public:
 
     // Where meshes are cached.
     static std::filesystem::path CacheFolder();
+    // The settings the maps' meshes are built with (app/bake-navmeshes bakes with the same).
+    static engine::NavMeshBuildSettings BuildSettings() { return {}; }
 
 protected:
     void OnCreate() override;

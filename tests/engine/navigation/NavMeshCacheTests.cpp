@@ -1,3 +1,4 @@
+#include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/navigation/NavMesh.h"
@@ -205,6 +206,67 @@ TEST_F(NavMeshCacheTest, MeshDataThatDoesNotHoldTogetherIsRebuilt)
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "damaged"));
         EXPECT_EQ(rebuilt->PolygonCount(), original->PolygonCount());
     }
+}
+
+// Meshes baked into the assets (as app/bake-navmeshes bakes the shipped maps) load without a
+// build and without writing the cache; a changed input misses them, and a damaged one is built
+// over with a warning, the asset left as it is.
+TEST_F(NavMeshCacheTest, BakedMeshOfTheSameInputLoadsFromTheAssets)
+{
+    const fs::path assets = m_Folder.parent_path() / "assets";
+    const fs::path previousRoot = engine::Assets::Root();
+    engine::Assets::SetRoot(assets);
+    struct RestoreRoot {
+        fs::path Root;
+        ~RestoreRoot() { engine::Assets::SetRoot(Root); }
+    } restore{previousRoot};
+
+    const NavMeshSource source = chase::testing::LinkCourse();
+    const auto built = NavMesh::Build(source);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetOrigin(), NavMesh::Origin::Built);
+    // The cache's file of the input is what a bake ships.
+    const fs::path baked = assets / NavMeshCache::BakedAssetPath(built->Key());
+    ASSERT_NE(NavMesh::Build(source, {}, m_Folder), nullptr);
+    fs::create_directories(baked.parent_path());
+    fs::rename(NavMeshCache::FilePath(m_Folder, built->Key()), baked);
+    fs::remove_all(m_Folder);
+    EXPECT_EQ(baked.parent_path().filename(), NavMeshCache::BakedFolder);
+
+    int builds = NavMesh::BuildCount();
+    const auto loaded = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetOrigin(), NavMesh::Origin::Baked);
+    EXPECT_FALSE(loaded->LoadedFromCache());
+    EXPECT_EQ(NavMesh::BuildCount(), builds);
+    EXPECT_FALSE(fs::exists(m_Folder)) << "nothing to cache";
+    EXPECT_EQ(Corners(*loaded), Corners(*built));
+    ASSERT_EQ(loaded->LinkCount(), built->LinkCount());
+    for (int i = 0; i < loaded->LinkCount(); ++i) {
+        EXPECT_EQ(loaded->IsLinkConnected(i), built->IsLinkConnected(i)) << "link " << i;
+    }
+
+    NavMeshSource moved = source;
+    moved.Vertices[0].x += 0.01f;
+    const auto changed = NavMesh::Build(moved, {}, m_Folder);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->GetOrigin(), NavMesh::Origin::Built);
+    EXPECT_EQ(NavMesh::BuildCount(), builds + 1);
+
+    const auto size = fs::file_size(baked);
+    fs::resize_file(baked, size - 1);
+    builds = NavMesh::BuildCount();
+    LogCapture log;
+    const auto rebuilt = NavMesh::Build(source, {}, m_Folder);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetOrigin(), NavMesh::Origin::Built);
+    EXPECT_EQ(NavMesh::BuildCount(), builds + 1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "baked mesh"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, ""));
+    EXPECT_EQ(Corners(*rebuilt), Corners(*built));
+    EXPECT_EQ(fs::file_size(baked), size - 1) << "the game never writes its assets";
+    // The build went to the cache, which serves the next load as before.
+    EXPECT_TRUE(NavMesh::Build(source, {}, m_Folder)->LoadedFromCache());
 }
 
 TEST_F(NavMeshCacheTest, FolderThatCannotBeMadeOnlyCostsTheCache)
