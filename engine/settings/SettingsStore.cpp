@@ -667,6 +667,11 @@ void SettingsStore::SetInt(std::string_view key, int value)
         }
         return;
     }
+    // A value the file already holds is already on the disk: writing it again would only cost a
+    // synced commit (the game sets the same choices at every start).
+    if (int stored = 0; ReadRow(key, stored) && stored == value) {
+        return;
+    }
     // Autocommit: the statement is its own transaction, committed (and synced) when Step returns.
     WriteFailure failure;
     {

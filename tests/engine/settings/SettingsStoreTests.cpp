@@ -158,6 +158,37 @@ TEST_F(SettingsStoreTest, FlushLeavesEveryValueInTheFileItself)
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }
 
+// Setting the value a key already holds commits nothing (each commit is a sync to the disk, and
+// the game sets the same choices at every start); any other value is committed as before.
+TEST_F(SettingsStoreTest, SettingTheStoredValueAgainCommitsNothing)
+{
+    LogCapture log;
+    ASSERT_TRUE(SettingsStore::Open(m_Folder.Path()));
+    const fs::path wal = fs::path(DatabaseFile().string() + "-wal");
+    SettingsStore::SetInt("CONSENT", 1);
+    SettingsStore::SetInt("Zero", 0);
+    const auto logged = fs::file_size(wal);
+    ASSERT_GT(logged, 0u);
+
+    SettingsStore::SetInt("CONSENT", 1);
+    SettingsStore::SetInt("Zero", 0);
+    EXPECT_EQ(fs::file_size(wal), logged);
+
+    SettingsStore::SetInt("CONSENT", 2);
+    EXPECT_GT(fs::file_size(wal), logged);
+    // A key that is not there is written whatever its value, the default of a read included.
+    const auto before = fs::file_size(wal);
+    SettingsStore::SetInt("Missing", 0);
+    EXPECT_GT(fs::file_size(wal), before);
+
+    SettingsStore::Close();
+    ASSERT_TRUE(SettingsStore::Open(m_Folder.Path()));
+    EXPECT_EQ(SettingsStore::GetInt("CONSENT"), 2);
+    EXPECT_TRUE(SettingsStore::HasKey("Zero"));
+    EXPECT_TRUE(SettingsStore::HasKey("Missing"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
 TEST_F(SettingsStoreTest, KeysWithQuotesAndSqlCharactersAreStoredVerbatim)
 {
     const std::vector<std::string> keys = {
