@@ -189,7 +189,7 @@ void NavMeshAgent::JoinCrowd()
     FillCrowdParams(params);
     m_CrowdSpeed = params.maxSpeed;
     const Vector3 position = GetTransform().Position();
-    m_CrowdIndex = crowd->addAgent(&position.x, &params);
+    m_CrowdIndex = m_System->AddToCrowd(position, params);
     if (m_CrowdIndex < 0) {
         Log::Error("NavMeshAgent on '{}': the crowd is full ({} agents); the agent stays off the mesh",
                    GetSceneObject().Name(), m_System->Settings().MaxAgents);

@@ -4,9 +4,12 @@
 #include "engine/core/Time.h"
 #include "engine/navigation/NavMeshAgent.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 
 namespace engine {
 
@@ -33,6 +36,11 @@ NavMeshSystem::NavMeshSystem(Runtime& runtime, NavMeshSystemSettings settings)
         m_Settings.MaxAgentRadius = 2.0f;
     }
     m_Agents.reserve(static_cast<std::size_t>(m_Settings.MaxAgents));
+    if (m_Settings.InitialAgentRoom < 1) {
+        Log::Error("NavMeshSystem: first room for {} agents refused; using 1", m_Settings.InitialAgentRoom);
+        m_Settings.InitialAgentRoom = 1;
+    }
+    m_CrowdRoom = std::min(m_Settings.InitialAgentRoom, m_Settings.MaxAgents);
     Systems().push_back(this);
     m_Runtime.AddSystem(*this);
 }
@@ -81,20 +89,22 @@ void NavMeshSystem::SetNavMesh(std::unique_ptr<NavMesh> mesh)
     if (m_Mesh == nullptr) {
         return;
     }
-    MakeCrowd();
+    m_Crowd = MakeCrowd(m_CrowdRoom);
+    if (m_Crowd == nullptr) {
+        return;
+    }
     for (NavMeshAgent* agent : m_Agents) {
         agent->JoinCrowd();
     }
 }
 
-void NavMeshSystem::MakeCrowd()
+dtCrowd* NavMeshSystem::MakeCrowd(int room) const
 {
-    m_Crowd = dtAllocCrowd();
-    if (m_Crowd == nullptr || !m_Crowd->init(m_Settings.MaxAgents, m_Settings.MaxAgentRadius, &m_Mesh->Detour())) {
-        Log::Error("NavMeshSystem: cannot make a crowd of {} agents", m_Settings.MaxAgents);
-        dtFreeCrowd(m_Crowd);
-        m_Crowd = nullptr;
-        return;
+    dtCrowd* crowd = dtAllocCrowd();
+    if (crowd == nullptr || !crowd->init(room, m_Settings.MaxAgentRadius, &m_Mesh->Detour())) {
+        Log::Error("NavMeshSystem: cannot make a crowd of {} agents", room);
+        dtFreeCrowd(crowd);
+        return nullptr;
     }
     // One avoidance setting for everyone: a medium-quality adaptive sampling, cheap enough for
     // hundreds of agents. The look-ahead is short (1 s) and collisions weigh little against the
@@ -111,8 +121,82 @@ void NavMeshSystem::MakeCrowd()
     avoidance.adaptiveDivs = 5;
     avoidance.adaptiveRings = 2;
     avoidance.adaptiveDepth = 2;
-    m_Crowd->setObstacleAvoidanceParams(0, &avoidance);
-    m_Mesh->FillFilter(*m_Crowd->getEditableFilter(0), false);
+    crowd->setObstacleAvoidanceParams(0, &avoidance);
+    m_Mesh->FillFilter(*crowd->getEditableFilter(0), false);
+    return crowd;
+}
+
+int NavMeshSystem::AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params)
+{
+    const int index = m_Crowd->addAgent(&position.x, &params);
+    if (index >= 0 || m_CrowdRoom >= m_Settings.MaxAgents || !GrowCrowd()) {
+        return index;
+    }
+    return m_Crowd->addAgent(&position.x, &params);
+}
+
+bool NavMeshSystem::GrowCrowd()
+{
+    const int room = std::min(m_CrowdRoom * 2, m_Settings.MaxAgents);
+    dtCrowd* bigger = MakeCrowd(room);
+    if (bigger == nullptr) {
+        return false;
+    }
+    // The crowd steps its agents in the order of their indices and neighbours name each other by
+    // index, so every agent keeps its own; a free place is filled for the while and freed again.
+    // What the crowd keeps of an agent between frames is copied, so that it moves on exactly as
+    // it would have in the old crowd.
+    const float nowhere[3] = {0.0f, 0.0f, 0.0f};
+    dtCrowdAgentParams stand{};
+    stand.radius = 0.1f;
+    stand.height = 1.0f;
+    for (int i = 0; i < m_CrowdRoom; ++i) {
+        const dtCrowdAgent& from = *m_Crowd->getAgent(i);
+        if (!from.active) {
+            bigger->addAgent(nowhere, &stand);
+            continue;
+        }
+        const int index = bigger->addAgent(from.npos, &from.params);
+        assert(index == i);
+        dtCrowdAgent& to = *bigger->getEditableAgent(index);
+        to.state = from.state;
+        to.partial = from.partial;
+        to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+        if (from.corridor.getPathCount() > 0) {
+            to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(), from.corridor.getPathCount());
+        }
+        // Plain data (a centre, wall segments, polygon references) whose copy Detour leaves
+        // undeclared.
+        std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof from.boundary);
+        to.topologyOptTime = from.topologyOptTime;
+        std::copy_n(from.neis, DT_CROWDAGENT_MAX_NEIGHBOURS, to.neis);
+        to.nneis = from.nneis;
+        to.desiredSpeed = from.desiredSpeed;
+        dtVcopy(to.npos, from.npos);
+        dtVcopy(to.disp, from.disp);
+        dtVcopy(to.dvel, from.dvel);
+        dtVcopy(to.nvel, from.nvel);
+        dtVcopy(to.vel, from.vel);
+        std::copy_n(from.cornerVerts, DT_CROWDAGENT_MAX_CORNERS * 3, to.cornerVerts);
+        std::copy_n(from.cornerFlags, DT_CROWDAGENT_MAX_CORNERS, to.cornerFlags);
+        std::copy_n(from.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, to.cornerPolys);
+        to.ncorners = from.ncorners;
+        to.targetState = from.targetState;
+        to.targetRef = from.targetRef;
+        dtVcopy(to.targetPos, from.targetPos);
+        to.targetPathqRef = from.targetPathqRef;
+        to.targetReplan = from.targetReplan;
+        to.targetReplanTime = from.targetReplanTime;
+    }
+    for (int i = 0; i < m_CrowdRoom; ++i) {
+        if (!m_Crowd->getAgent(i)->active) {
+            bigger->removeAgent(i);
+        }
+    }
+    dtFreeCrowd(m_Crowd);
+    m_Crowd = bigger;
+    m_CrowdRoom = room;
+    return true;
 }
 
 const dtQueryFilter* NavMeshSystem::WalkFilter() const

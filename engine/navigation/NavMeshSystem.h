@@ -11,6 +11,7 @@
 
 class dtCrowd;
 class dtQueryFilter;
+struct dtCrowdAgentParams;
 
 namespace engine {
 
@@ -19,6 +20,10 @@ class NavMeshAgent;
 struct NavMeshSystemSettings {
     // Agents that can be on the mesh at once; one more is refused with an error.
     int MaxAgents = 512;
+    // Agents the crowd first has room for; it grows (doubling, up to MaxAgents) as more join,
+    // the agents moving on as they would have. The room is what the crowd visits every frame,
+    // used or not, so it starts small.
+    int InitialAgentRoom = 16;
     // Metres; larger agent radii are cut to it (with an error).
     float MaxAgentRadius = 2.0f;
 };
@@ -76,7 +81,12 @@ private:
 
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
-    void MakeCrowd();
+    // A crowd with room for `room` agents, set up for the current mesh; null when it cannot be made.
+    dtCrowd* MakeCrowd(int room) const;
+    // Puts an agent in the crowd, growing it when it is full; its index, or -1 when there is no room.
+    int AddToCrowd(const Vector3& position, const dtCrowdAgentParams& params);
+    // Moves every agent, with all its state and at its own index, into a crowd with more room.
+    bool GrowCrowd();
     dtCrowd* Crowd() const { return m_Crowd; }
     // The walking filter: surface only, links excluded (agents cross links themselves).
     const dtQueryFilter* WalkFilter() const;
@@ -85,6 +95,7 @@ private:
     NavMeshSystemSettings m_Settings;
     std::unique_ptr<NavMesh> m_Mesh;
     dtCrowd* m_Crowd = nullptr;
+    int m_CrowdRoom = 0;
     std::vector<NavMeshAgent*> m_Agents; // registration order
     std::vector<std::uint32_t> m_PathPolygons;
     std::vector<Vector3> m_Corners;

@@ -555,4 +555,49 @@ TEST(NavMeshAgentDeterminism, SameScenarioSamePositionsFrameByFrame)
     EXPECT_LT(first.back().x, 8.0f);
 }
 
+// Agents joining one after another on a floor with two walls while the earlier ones walk across
+// it (one leaves on the way, freeing its place); every position of every frame.
+std::vector<Vector3> RunJoiningScenario(int initialRoom)
+{
+    engine::StartupHooks::RunAll();
+    engine::Runtime runtime{engine::RuntimeSettings{.FixedFrameDelta = 1.0 / 60.0}};
+    NavMeshSystem navigation{runtime, {.MaxAgents = 64, .InitialAgentRoom = initialRoom}};
+    NavMeshSource floor = chase::testing::OpenFloor(30.0f, 30.0f);
+    floor.AddBox({9.0f, 0.0f, 8.0f}, {11.0f, 1.5f, 22.0f});
+    floor.AddBox({19.0f, 0.0f, 8.0f}, {21.0f, 1.5f, 22.0f});
+    navigation.LoadNavMesh(floor);
+    std::vector<NavMeshAgent*> agents;
+    std::vector<Vector3> trace;
+    for (int frame = 0; frame < 240; ++frame) {
+        if (frame % 4 == 0 && agents.size() < 40) {
+            const float row = static_cast<float>(agents.size() % 8);
+            const float column = static_cast<float>(agents.size() / 8);
+            NavMeshAgent* agent = MakeAgent("Walker", {2.0f + 3.0f * row, 0.0f, 2.0f + 2.5f * column});
+            agent->SetDestination({28.0f - 3.0f * row, 0.0f, 27.0f - 2.5f * column});
+            agents.push_back(agent);
+        }
+        if (frame == 30) {
+            agents[2]->SetEnabled(false);
+        }
+        runtime.RunFrame();
+        for (const NavMeshAgent* agent : agents) {
+            trace.push_back(PositionOf(*agent));
+        }
+    }
+    EXPECT_EQ(navigation.AgentCount(), 39);
+    return trace;
+}
+
+TEST(NavMeshAgentDeterminism, AGrowingCrowdMovesItsAgentsAsARoomyOneWould)
+{
+    const std::vector<Vector3> roomy = RunJoiningScenario(64);
+    const std::vector<Vector3> growing = RunJoiningScenario(1);
+    ASSERT_EQ(roomy.size(), growing.size());
+    for (std::size_t i = 0; i < roomy.size(); ++i) {
+        ASSERT_EQ(roomy[i], growing[i]) << "sample " << i;
+    }
+    // They walked, and met on the way.
+    EXPECT_GT(Vector3::Distance(roomy[0], roomy[roomy.size() - 40]), 5.0f);
+}
+
 } // namespace
