@@ -49,8 +49,7 @@ Vector3 Transform::Position() const { return WorldFrame().Position; }
 
 void Transform::SetPosition(const Vector3& position)
 {
-    m_LocalPosition = m_Parent != nullptr ? m_Parent->InverseTransformPoint(position) : position;
-    Moved();
+    Assign(m_LocalPosition, m_Parent != nullptr ? m_Parent->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const { return WorldFrame().Rotation; }
@@ -58,21 +57,23 @@ Quaternion Transform::Rotation() const { return WorldFrame().Rotation; }
 void Transform::SetRotation(const Quaternion& rotation)
 {
     const Quaternion local = m_Parent != nullptr ? Quaternion::Inverse(m_Parent->Rotation()) * rotation : rotation;
-    m_LocalRotation = local.Normalized();
-    Moved();
+    Assign(m_LocalRotation, local.Normalized());
 }
 
 // Neither value depends on this transform's own pose, only on the parent's: both are set before
 // the one walk over the descendants.
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation)
 {
-    if (m_Parent != nullptr) {
-        m_LocalPosition = m_Parent->InverseTransformPoint(position);
-        m_LocalRotation = (Quaternion::Inverse(m_Parent->Rotation()) * rotation).Normalized();
-    } else {
-        m_LocalPosition = position;
-        m_LocalRotation = rotation.Normalized();
+    const Vector3 localPosition = m_Parent != nullptr ? m_Parent->InverseTransformPoint(position) : position;
+    const Quaternion localRotation =
+        (m_Parent != nullptr ? Quaternion::Inverse(m_Parent->Rotation()) * rotation : rotation).Normalized();
+    const bool same = std::memcmp(&localPosition, &m_LocalPosition, sizeof(Vector3)) == 0 &&
+                      std::memcmp(&localRotation, &m_LocalRotation, sizeof(Quaternion)) == 0;
+    if (same) {
+        return;
     }
+    m_LocalPosition = localPosition;
+    m_LocalRotation = localRotation;
     Moved();
 }
 

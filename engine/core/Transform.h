@@ -5,6 +5,7 @@
 #include "engine/math/Vector3.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -25,23 +26,11 @@ public:
 
     // Local pose (metres, relative to the parent; the scale is a factor per axis).
     const Vector3& LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vector3& position)
-    {
-        m_LocalPosition = position;
-        Moved();
-    }
+    void SetLocalPosition(const Vector3& position) { Assign(m_LocalPosition, position); }
     const Quaternion& LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& rotation)
-    {
-        m_LocalRotation = rotation.Normalized();
-        Moved();
-    }
+    void SetLocalRotation(const Quaternion& rotation) { Assign(m_LocalRotation, rotation.Normalized()); }
     const Vector3& LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vector3& scale)
-    {
-        m_LocalScale = scale;
-        Moved();
-    }
+    void SetLocalScale(const Vector3& scale) { Assign(m_LocalScale, scale); }
     // Degrees, read back in [0, 360).
     Vector3 LocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
@@ -90,9 +79,12 @@ public:
     Transform* Find(std::string_view path) const;
 
     // Grows whenever the world pose or scale may have changed: a local position, rotation or
-    // scale set here or on an ancestor, or a new parent. Whoever mirrors the pose (physics) keeps
-    // the revision it last read and skips the transforms whose revision is still the same.
-    // Costs a walk to the root: a move stamps only the transform it was made on.
+    // scale set to another value here or on an ancestor, or a new parent. Setting the value a
+    // transform already has (to the bit) is no move: animation and game code that write the same
+    // pose every frame leave the revision, and the world frames kept below, as they were.
+    // Whoever mirrors the pose (physics) keeps the revision it last read and skips the
+    // transforms whose revision is still the same. Costs a walk to the root: a move stamps only
+    // the transform it was made on.
     std::uint64_t Revision() const;
 
 private:
@@ -107,6 +99,17 @@ private:
         Vector3 Scale;
     };
     const Frame& WorldFrame() const;
+
+    // Sets a local value and counts it as a move, unless the value is the same to the bit
+    // (-0 and +0 differ: what is composed from them may too).
+    template <typename Value>
+    void Assign(Value& local, const Value& value)
+    {
+        if (std::memcmp(&local, &value, sizeof(Value)) != 0) {
+            local = value;
+            Moved();
+        }
+    }
 
     std::vector<Transform*>& Siblings();
     void Detach();

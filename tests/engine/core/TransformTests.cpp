@@ -63,6 +63,15 @@ TEST_F(TransformTest, RevisionGrowsWithEveryChangeAboveAndNothingElse)
         {"grandchild position", [&] { grandchild.SetLocalPosition({0, 1, 0}); }, {false, false, true, false}},
         {"new parent", [&] { child.SetParent(&other); }, {false, true, true, false}},
         {"new parent, local pose kept", [&] { child.SetParent(&root, false); }, {false, true, true, false}},
+        {"the same values again",
+         [&] {
+             root.SetPosition(root.Position());
+             child.SetLocalScale(child.LocalScale());
+             grandchild.SetLocalPosition(grandchild.LocalPosition());
+             other.SetPositionAndRotation(other.Position(), other.Rotation());
+         },
+         {false, false, false, false}},
+        {"negative zero for zero", [&] { grandchild.SetLocalPosition({-0.0f, 1.0f, 0.0f}); }, {false, false, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
