@@ -41,7 +41,10 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     } else {
         record = std::make_unique<BodyRecord>(*this, component, handle);
         ReserveRecords(m_Bodies, m_ParkedBodies);
-        ReserveRoom(m_WriteOrder, m_Bodies.size() + m_ParkedBodies.size() + 1);
+        const std::size_t records = m_Bodies.size() + m_ParkedBodies.size() + 1;
+        for (std::vector<BodyRecord*>* list : {&m_QueuedMoves, &m_MovedBodies, &m_DynamicBodies, &m_WriteOrder}) {
+            ReserveRoom(*list, records);
+        }
         // Room for the colliders the body takes later (a bone's, at a death).
         record->Solids.reserve(4);
         m_CapacityDirty = true;
@@ -70,7 +73,7 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     rigidBody.setUserIndex2(body.Owner.InstanceId());
     rigidBody.setFlags(rigidBody.getFlags() | BT_DISABLE_WORLD_GRAVITY);
 
-    m_WriteOrder.push_back(&body);
+    m_SolverIterationsDirty = true;
     m_JointsDirty = true; // a joint on its object, or connected to it, may act now
     ApplyBodyType(body);
     MarkBodyDirty(body);
@@ -112,7 +115,10 @@ void PhysicsWorld::RemoveBody(BodyRecord& body)
     }
     // The rigid body and the compound stay with the parked record, out of Bullet's world.
     body.Handle = nullptr;
-    std::erase(m_WriteOrder, &body);
+    std::erase(m_QueuedMoves, &body);
+    std::erase(m_MovedBodies, &body);
+    SetDynamicSlot(body, false);
+    m_SolverIterationsDirty = true;
     Park(m_Bodies, m_ParkedBodies, body);
     m_JointsDirty = true;
     MarkAttachmentsDirty();
@@ -128,7 +134,7 @@ bool PhysicsWorld::WantsBodyInWorld(const BodyRecord& body)
 
 void PhysicsWorld::AddBodyObject(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.RigidBody;
+    btRigidBody& rigidBody = PlacedBody(body);
     const int layer = body.Owner.GetSceneObject().Layer();
     body.SyncedLayer = layer;
     if (!WantsBodyInWorld(body)) {
@@ -174,7 +180,8 @@ void PhysicsWorld::UpdateBodyMembership(BodyRecord& body)
 
 void PhysicsWorld::ApplyBodyType(BodyRecord& body)
 {
-    btRigidBody& rigidBody = *body.RigidBody;
+    btRigidBody& rigidBody = PlacedBody(body);
+    SetDynamicSlot(body, !body.Owner.IsKinematic());
     RemoveBodyObject(body);
     int flags = rigidBody.getCollisionFlags();
     flags = body.Owner.IsKinematic() ? (flags | btCollisionObject::CF_KINEMATIC_OBJECT)
@@ -202,8 +209,26 @@ void PhysicsWorld::ApplyBodyType(BodyRecord& body)
     UpdateBodyMembership(body);
 }
 
+void PhysicsWorld::SetDynamicSlot(BodyRecord& body, bool dynamic)
+{
+    if (dynamic == (body.DynamicSlot >= 0)) {
+        return;
+    }
+    if (dynamic) {
+        body.DynamicSlot = static_cast<int>(m_DynamicBodies.size());
+        m_DynamicBodies.push_back(&body);
+        return;
+    }
+    BodyRecord* last = m_DynamicBodies.back();
+    m_DynamicBodies[static_cast<std::size_t>(body.DynamicSlot)] = last;
+    last->DynamicSlot = body.DynamicSlot;
+    m_DynamicBodies.pop_back();
+    body.DynamicSlot = -1;
+}
+
 void PhysicsWorld::PlaceRigidBody(BodyRecord& body, const Pose& pose)
 {
+    body.PlacementPending = false;
     btRigidBody& rigidBody = *body.RigidBody;
     const btTransform frame = ToBullet(pose) * Offset(body.CenterOfMass);
     // The previous pose too: a jump is no motion, and a kinematic body must not take it for one.

@@ -253,8 +253,8 @@ void PhysicsWorld::BuildJointConstraint(JointRecord& joint, BodyRecord& own, Bod
     }
     const btTransform restFrame = connectedPose * ToBullet(joint.Slot.Rest) * ownPose.inverse() * worldFrame;
 
-    btRigidBody& bodyA = *own.RigidBody;
-    btRigidBody& bodyB = other != nullptr ? *other->RigidBody : btTypedConstraint::getFixedBody();
+    btRigidBody& bodyA = PlacedBody(own);
+    btRigidBody& bodyB = other != nullptr ? PlacedBody(*other) : btTypedConstraint::getFixedBody();
     const btTransform frameA = bodyA.getWorldTransform().inverse() * worldFrame;
     const btTransform frameB = other != nullptr ? bodyB.getWorldTransform().inverse() * restFrame : restFrame;
     btAlignedFree(std::exchange(joint.Spare, nullptr));

@@ -119,6 +119,9 @@ void PhysicsBody::SetSolverVelocityIterations(int iterations)
         return;
     }
     m_SolverVelocityIterations = iterations;
+    if (m_Record != nullptr) {
+        m_Record->World.MarkSolverIterationsDirty();
+    }
 }
 
 void PhysicsBody::SetFriction(float friction)
@@ -153,7 +156,7 @@ btRigidBody* PhysicsBody::ReadyBody() const
         return nullptr;
     }
     m_Record->World.FlushChanges();
-    return m_Record->RigidBody.get();
+    return &worldhelp::PlacedBody(*m_Record);
 }
 
 Vector3 PhysicsBody::Position() const
@@ -198,6 +201,7 @@ void PhysicsBody::MovePosition(const Vector3& position)
     if (m_Record != nullptr) {
         m_Record->MoveTarget = position;
         m_Record->HasMoveTarget = true;
+        m_Record->World.QueueMove(*m_Record);
     }
 }
 
@@ -206,6 +210,7 @@ void PhysicsBody::MoveRotation(const Quaternion& rotation)
     if (m_Record != nullptr) {
         m_Record->RotateTarget = rotation.Normalized();
         m_Record->HasRotateTarget = true;
+        m_Record->World.QueueMove(*m_Record);
     }
 }
 

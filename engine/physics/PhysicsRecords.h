@@ -55,11 +55,17 @@ struct JointRecord {
 // A body's simulation state, owned by the world while the body is in it; the body holds
 // `Handle`, which the world clears when the record goes.
 struct BodyRecord {
-    BodyRecord(PhysicsWorld& world, PhysicsBody& body, BodyRecord*& handle) : World(world), Owner(body), Handle(handle) {}
+    BodyRecord(PhysicsWorld& world, PhysicsBody& body, BodyRecord*& handle)
+        : World(world), Owner(body), Handle(handle), Object(body.GetSceneObject()), ObjectTransform(body.GetTransform())
+    {
+    }
 
     PhysicsWorld& World;
     PhysicsBody& Owner;
     BodyRecord*& Handle;
+    // The body's object and its transform, which the sync reads every step for every body.
+    SceneObject& Object;
+    Transform& ObjectTransform;
     std::unique_ptr<btCompoundShape> Compound;
     std::unique_ptr<bullet::RigidBody> RigidBody;
     // Solid colliders in compound-child order, and the triggers that belong to the body.
@@ -96,8 +102,15 @@ struct BodyRecord {
     bool OutOfWorld = false;
     bool HasMoveTarget = false;
     bool HasRotateTarget = false;
+    // On the world's list of moves to apply at the next step.
+    bool MoveQueued = false;
     bool MovedThisStep = false;
     bool ShapeDirty = true;
+    // The Bullet body is due at SyncedPose but not put there yet: a body Bullet does not hold is
+    // placed only when something reads or uses its frame (PlacedBody).
+    bool PlacementPending = false;
+    // Where the body is on the world's list of dynamic bodies; -1 while it is kinematic.
+    int DynamicSlot = -1;
 };
 
 // Not in the world; part of its body's shape; a collision object of its own.
@@ -212,10 +225,25 @@ inline bool IsShapeless(const btCollisionObject& object)
            (shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0);
 }
 
-// The world pose of the body's object as the simulation has it.
-inline Pose ObjectPose(const BodyRecord& body)
+// The body's Bullet object, at the pose the last sync gave it. A kinematic body out of Bullet's
+// world (a living character's bone) follows its transform every step, and nothing looks at it
+// until it joins the world or game code asks where it is: the sync only notes the pose, and the
+// Bullet body is put there here, as the sync would have put it.
+inline btRigidBody& PlacedBody(BodyRecord& body)
 {
-    const btTransform& frame = body.RigidBody->getWorldTransform();
+    if (body.PlacementPending) {
+        body.PlacementPending = false;
+        const btTransform frame = ToBullet(body.SyncedPose) * Offset(body.CenterOfMass);
+        body.RigidBody->setWorldTransform(frame);
+        body.RigidBody->setInterpolationWorldTransform(frame);
+    }
+    return *body.RigidBody;
+}
+
+// The world pose of the body's object as the simulation has it.
+inline Pose ObjectPose(BodyRecord& body)
+{
+    const btTransform& frame = PlacedBody(body).getWorldTransform();
     const Quaternion rotation = FromBullet(frame.getRotation()).Normalized();
     return {FromBullet(frame.getOrigin()) - rotation * body.CenterOfMass, rotation};
 }

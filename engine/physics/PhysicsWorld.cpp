@@ -266,22 +266,29 @@ void PhysicsWorld::SyncTransforms()
 
 void PhysicsWorld::SyncBody(BodyRecord& body)
 {
-    if (body.Owner.GetSceneObject().Layer() != body.SyncedLayer) {
+    // A body out of Bullet's world (kinematic, by WantsBodyInWorld) has no filter to change: it
+    // takes its layer when it joins.
+    if (!body.OutOfWorld && body.Object.Layer() != body.SyncedLayer) {
         RemoveBodyObject(body);
         AddBodyObject(body);
     }
     // Nothing on the way to the root changed: the pose is what it was.
-    const Transform& transform = body.Owner.GetTransform();
-    if (transform.Revision() == body.SyncedRevision) {
+    const Transform& transform = body.ObjectTransform;
+    const std::uint64_t revision = transform.Revision();
+    if (revision == body.SyncedRevision) {
         return;
     }
-    body.SyncedRevision = transform.Revision();
+    body.SyncedRevision = revision;
     const Pose pose = posepath::WorldPose(transform);
     if (pose == body.SyncedPose) {
         return;
     }
     // Game code moved the transform: a teleport.
     body.SyncedPose = pose;
+    if (body.OutOfWorld) {
+        body.PlacementPending = true; // nothing reads its frame before PlacedBody
+        return;
+    }
     PlaceRigidBody(body, pose);
 }
 
@@ -352,15 +359,37 @@ void PhysicsWorld::SyncCollider(ColliderRecord& collider)
     }
 }
 
+void PhysicsWorld::QueueMove(BodyRecord& body)
+{
+    if (!body.MoveQueued) {
+        body.MoveQueued = true;
+        m_QueuedMoves.push_back(&body);
+    }
+}
+
+namespace {
+
+// Registration order (the order of the world's list of bodies): Bullet's broadphase tree takes
+// the moves' new bounds one by one, and its shape, so the order of the pairs it finds, depends on
+// the order.
+bool RegisteredBefore(const BodyRecord* a, const BodyRecord* b) { return a->Sequence < b->Sequence; }
+
+} // namespace
+
 void PhysicsWorld::ApplyMoves()
 {
-    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+    for (BodyRecord* body : m_MovedBodies) {
         body->MovedThisStep = false;
+    }
+    m_MovedBodies.clear();
+    std::sort(m_QueuedMoves.begin(), m_QueuedMoves.end(), RegisteredBefore);
+    for (BodyRecord* body : m_QueuedMoves) {
+        body->MoveQueued = false;
         if (!body->HasMoveTarget && !body->HasRotateTarget) {
-            continue;
+            continue; // a teleport since took the target away
         }
-        btRigidBody& rigidBody = *body->RigidBody;
         const Pose current = ObjectPose(*body);
+        btRigidBody& rigidBody = *body->RigidBody;
         const Pose target{body->HasMoveTarget ? body->MoveTarget : current.Position,
                           body->HasRotateTarget ? body->RotateTarget : current.Rotation};
         const btTransform frame = ToBullet(target) * Offset(body->CenterOfMass);
@@ -376,36 +405,47 @@ void PhysicsWorld::ApplyMoves()
         body->HasMoveTarget = false;
         body->HasRotateTarget = false;
         body->MovedThisStep = true;
+        m_MovedBodies.push_back(body);
     }
+    m_QueuedMoves.clear();
 }
 
 void PhysicsWorld::UpdateSolverIterations()
 {
-    int iterations = m_SolverIterations;
-    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
-        iterations = std::max(iterations, body->Owner.SolverVelocityIterations());
+    if (m_SolverIterationsDirty) {
+        m_SolverIterationsDirty = false;
+        m_BodySolverIterations = 0;
+        for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+            m_BodySolverIterations = std::max(m_BodySolverIterations, body->Owner.SolverVelocityIterations());
+        }
     }
-    m_Bullet->World.getSolverInfo().m_numIterations = iterations;
+    m_Bullet->World.getSolverInfo().m_numIterations = std::max(m_SolverIterations, m_BodySolverIterations);
 }
 
 void PhysicsWorld::WriteBack()
 {
+    // What moved: awake dynamic bodies and kinematic bodies moved this step; the rest of the
+    // bodies (resting, or kinematic and still) are not looked at.
+    m_WriteOrder.clear();
+    for (BodyRecord* body : m_DynamicBodies) {
+        if (body->RigidBody->isActive()) {
+            m_WriteOrder.push_back(body);
+        }
+    }
+    for (BodyRecord* body : m_MovedBodies) {
+        if (body->Owner.IsKinematic()) {
+            m_WriteOrder.push_back(body);
+        }
+    }
     // Parents first: a child's world pose is set relative to its parent's new one.
     for (BodyRecord* body : m_WriteOrder) {
         body->Depth = posepath::Depth(body->Owner.GetTransform());
     }
-    // The order is a total one and rarely changes from step to step: sorted already, it stays.
     const auto before = [](const BodyRecord* a, const BodyRecord* b) {
         return a->Depth != b->Depth ? a->Depth < b->Depth : a->Sequence < b->Sequence;
     };
-    if (!std::is_sorted(m_WriteOrder.begin(), m_WriteOrder.end(), before)) {
-        std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), before);
-    }
+    std::sort(m_WriteOrder.begin(), m_WriteOrder.end(), before);
     for (BodyRecord* body : m_WriteOrder) {
-        const bool moved = body->Owner.IsKinematic() ? body->MovedThisStep : body->RigidBody->isActive();
-        if (!moved) {
-            continue;
-        }
         const Pose pose = ObjectPose(*body);
         Transform& transform = body->Owner.GetTransform();
         transform.SetPositionAndRotation(pose.Position, pose.Rotation);
@@ -416,6 +456,7 @@ void PhysicsWorld::WriteBack()
             SyncCollider(*trigger);
         }
     }
+    m_WriteOrder.clear();
 }
 
 // --- Pending changes ----------------------------------------------------------------------------

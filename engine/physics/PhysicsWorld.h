@@ -101,6 +101,11 @@ public:
     void MarkColliderShapeDirty(ColliderRecord& collider);
     void MarkBodyDirty(BodyRecord& body);
     void MarkJointDirty(JointRecord& joint);
+    // A body's SolverVelocityIterations changed.
+    void MarkSolverIterationsDirty() { m_SolverIterationsDirty = true; }
+    // A MovePosition or MoveRotation target was set on the body: it goes on the list of moves
+    // the next step applies (once, however often the target is set).
+    void QueueMove(BodyRecord& body);
     void ApplyBodyType(BodyRecord& body);
     void ApplyBodySettings(BodyRecord& body);
     void TeleportBody(BodyRecord& body, const Pose& pose);
@@ -166,6 +171,8 @@ private:
     void ApplyMoves();
     void WriteBack();
     void UpdateSolverIterations();
+    // Puts the body on the list of dynamic bodies or takes it off.
+    void SetDynamicSlot(BodyRecord& body, bool dynamic);
     // Room in Bullet's arrays and free lists for every body, collider and joint the world has a
     // record of, as if all of them were simulated at once: whatever enters Bullet's world later
     // (a ragdoll at a death) then allocates nothing.
@@ -175,7 +182,13 @@ private:
     std::unique_ptr<Bullet> m_Bullet;
     ContactDispatch m_Contacts;
     std::vector<std::unique_ptr<BodyRecord>> m_Bodies; // registration order
-    std::vector<BodyRecord*> m_WriteOrder; // bodies sorted parents first, for WriteBack
+    // The step's work lists, so that a step costs what moves, not what exists (a crowd's
+    // ragdoll bones are thousands of bodies that are neither moved nor simulated). Each has
+    // room for every record the world has made.
+    std::vector<BodyRecord*> m_QueuedMoves;  // bodies with a move target, for ApplyMoves
+    std::vector<BodyRecord*> m_MovedBodies;  // bodies the last ApplyMoves moved
+    std::vector<BodyRecord*> m_DynamicBodies; // in no order (see BodyRecord::DynamicSlot)
+    std::vector<BodyRecord*> m_WriteOrder;   // WriteBack's bodies of one step, parents first
     std::vector<std::unique_ptr<ColliderRecord>> m_Colliders; // registration order
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     // Records of components that left the world (see ForgetParked); each list has room for every
@@ -185,6 +198,9 @@ private:
     std::vector<std::unique_ptr<JointRecord>> m_ParkedJoints;
     Vector3 m_Gravity{0.0f, -9.81f, 0.0f};
     int m_SolverIterations = 10;
+    // The largest SolverVelocityIterations of the bodies, worked out again only after a change.
+    int m_BodySolverIterations = 0;
+    bool m_SolverIterationsDirty = true;
     std::int64_t m_StepCount = 0;
     std::uint32_t m_LayerRevision = 0;
     std::uint64_t m_NextSequence = 1;

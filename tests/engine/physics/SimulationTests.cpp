@@ -145,6 +145,50 @@ TEST_F(PhysicsSimulationTest, KinematicBodyFallsOnceSwitchedToDynamic)
     EXPECT_NEAR(ball->Position().y, 5.0f - Drop(10), 1e-4f);
 }
 
+TEST_F(PhysicsSimulationTest, ABodyBulletDoesNotHoldIsWhereItsTransformWasAtTheLastStep)
+{
+    // A living character's bone: kinematic and shapeless, carried by its parent, so out of
+    // Bullet's world. Whoever asks finds it where the last step saw its transform, and once
+    // simulated it falls from there.
+    SceneObject* root = Make("Root", {0.0f, 0.0f, 0.0f});
+    SceneObject* bone = Make("Bone", {0.0f, 5.0f, 0.0f}, 0, &root->GetTransform());
+    auto* body = bone->AddComponent<PhysicsBody>();
+    body->SetIsKinematic(true);
+    StepTimes(2);
+    root->GetTransform().SetPosition({3.0f, 0.0f, 0.0f});
+    StepTimes(1);
+    EXPECT_TRUE(Near(body->Position(), {3.0f, 5.0f, 0.0f}, 1e-5f));
+    EXPECT_TRUE(Near(body->WorldCenterOfMass(), {3.0f, 5.0f, 0.0f}, 1e-5f));
+
+    root->GetTransform().SetPosition({6.0f, 0.0f, 0.0f});
+    StepTimes(1);
+    body->SetIsKinematic(false);
+    StepTimes(10);
+    EXPECT_TRUE(Near(bone->GetTransform().Position(), {6.0f, 5.0f - Drop(10), 0.0f}, 1e-4f));
+}
+
+TEST_F(PhysicsSimulationTest, AMoveOfABodySwitchedOffBeforeTheStepIsDropped)
+{
+    SceneObject* object = Make("Platform", {0.0f, 1.0f, 0.0f});
+    auto* body = object->AddComponent<PhysicsBody>();
+    body->SetIsKinematic(true);
+    AddBox(*object, {1.0f, 1.0f, 1.0f});
+    StepTimes(1);
+
+    body->MovePosition({4.0f, 1.0f, 0.0f});
+    body->SetEnabled(false);
+    StepTimes(1);
+    EXPECT_TRUE(Near(object->GetTransform().Position(), {0.0f, 1.0f, 0.0f}, 1e-6f)) << "switched off: not moved";
+    body->SetEnabled(true);
+    StepTimes(1);
+    EXPECT_TRUE(Near(body->Position(), {0.0f, 1.0f, 0.0f}, 1e-6f)) << "back on: it starts still";
+
+    body->MovePosition({4.0f, 1.0f, 0.0f});
+    body->MovePosition({2.0f, 1.0f, 0.0f});
+    StepTimes(1);
+    EXPECT_TRUE(Near(object->GetTransform().Position(), {2.0f, 1.0f, 0.0f}, 1e-6f)) << "the last target counts";
+}
+
 TEST_F(PhysicsSimulationTest, ForcesChangeVelocitiesByTheirMode)
 {
     // A 2 kg ball of radius 0.5: moment of inertia 2/5 m r^2 = 0.2 kg m^2.
