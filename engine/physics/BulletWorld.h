@@ -106,6 +106,25 @@ public:
     QueryTree Queries;
 };
 
+// Bullet's convex pairs of a capsule and a box or a ball, made to skip the narrow phase while
+// they have no contact points and a cheap bound shows their shapes too far apart for any
+// (GapBound.cpp): among a dead body's bones and a pile of them most such pairs are only near
+// each other. What they find is what Bullet's own pairs find.
+class GapBoundedPairs final : public btCollisionAlgorithmCreateFunc {
+public:
+    // Takes over those pairs of shapes from Bullet's own convex pair in `dispatcher`.
+    void Install(btCollisionConfiguration& configuration, btCollisionDispatcher& dispatcher);
+
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override;
+
+private:
+    btConvexPenetrationDepthSolver* m_PenetrationSolver = nullptr;
+    int m_PerturbationIterations = 0;
+    int m_PerturbationThreshold = 0;
+};
+
 class ConstraintSolver final : public btSequentialImpulseConstraintSolver {
 public:
     // Room for `bodies` bodies, `rows` rows of joint constraints and `contacts` contact points.
@@ -151,6 +170,7 @@ struct PairFilter final : btOverlapFilterCallback {
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration Configuration;
     bullet::CollisionDispatcher Dispatcher{&Configuration};
+    bullet::GapBoundedPairs GapBounded;
     bullet::Broadphase Broadphase;
     bullet::ConstraintSolver Solver;
     bullet::DynamicsWorld World{&Dispatcher, &Broadphase, &Solver, &Configuration};

@@ -114,6 +114,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std:
 {
     // Keeps the free lists Bullet allocates from in the program.
     [[maybe_unused]] static const volatile bool pooled = bullet::MemoryPoolsInstalled;
+    m_Bullet->GapBounded.Install(m_Bullet->Configuration, m_Bullet->Dispatcher);
     btDiscreteDynamicsWorld& world = m_Bullet->World;
     world.setGravity(ToBullet(m_Gravity));
     // Static objects move only when game code moves them; the sync updates those bounds itself.
