@@ -28,11 +28,12 @@ const Transform::Frame& Transform::WorldFrame() const
 {
     if (!m_WorldValid) {
         if (m_Parent == nullptr) {
-            m_World = {m_LocalPosition, m_LocalRotation, m_LocalScale};
+            m_World = {m_LocalPosition, m_LocalRotation, m_LocalScale, m_Stamp};
         } else {
             const Frame& parent = m_Parent->WorldFrame();
             m_World = {parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
-                       parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale)};
+                       parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale),
+                       std::max(parent.Revision, m_Stamp)};
         }
         m_WorldValid = true;
     }
@@ -107,15 +108,6 @@ void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp)
 std::vector<Transform*>& Transform::Siblings()
 {
     return m_Parent != nullptr ? m_Parent->m_Children : World::Current().m_Roots;
-}
-
-std::uint64_t Transform::Revision() const
-{
-    std::uint64_t revision = m_Stamp;
-    for (const Transform* at = m_Parent; at != nullptr; at = at->m_Parent) {
-        revision = std::max(revision, at->m_Stamp);
-    }
-    return revision;
 }
 
 void Transform::Moved()

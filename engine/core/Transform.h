@@ -83,9 +83,9 @@ public:
     // transform already has (to the bit) is no move: animation and game code that write the same
     // pose every frame leave the revision, and the world frames kept below, as they were.
     // Whoever mirrors the pose (physics) keeps the revision it last read and skips the
-    // transforms whose revision is still the same. Costs a walk to the root: a move stamps only
-    // the transform it was made on.
-    std::uint64_t Revision() const;
+    // transforms whose revision is still the same. A move stamps only the transform it was made
+    // on; the revision is kept with the world frame (composed if need be, as a pose read would).
+    std::uint64_t Revision() const { return WorldFrame().Revision; }
 
 private:
     friend class SceneObject;
@@ -97,6 +97,8 @@ private:
         Vector3 Position;
         Quaternion Rotation;
         Vector3 Scale;
+        // The newest stamp on the way to the root when the frame was composed.
+        std::uint64_t Revision = 0;
     };
     const Frame& WorldFrame() const;
 
