@@ -210,13 +210,4 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b)
     return 2.0f * std::atan2(sinHalf, Mathf::Abs(delta.w)) * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::Normalized() const
-{
-    const float length = std::sqrt(Dot(*this, *this));
-    if (length <= Mathf::Epsilon) {
-        return Identity();
-    }
-    return Scaled(*this, 1.0f / length);
-}
-
 } // namespace engine

@@ -93,6 +93,17 @@ constexpr Vector3 operator*(const Quaternion& q, const Vector3& v)
 
 constexpr Quaternion& Quaternion::operator*=(const Quaternion& other) { return *this = *this * other; }
 
+// Inline: every rotation a transform is given is normalised.
+inline Quaternion Quaternion::Normalized() const
+{
+    const float length = std::sqrt(Dot(*this, *this));
+    if (length <= Mathf::Epsilon) {
+        return Identity();
+    }
+    const float scale = 1.0f / length;
+    return {x * scale, y * scale, z * scale, w * scale};
+}
+
 } // namespace engine
 
 template <>

@@ -2,12 +2,6 @@
 
 namespace engine {
 
-Vector3 Vector3::Normalized() const
-{
-    const float length = Magnitude();
-    return length > Mathf::Epsilon ? *this / length : Zero();
-}
-
 float Vector3::Distance(const Vector3& a, const Vector3& b) { return (b - a).Magnitude(); }
 
 Vector3 Vector3::ClampMagnitude(const Vector3& vector, float maxLength)

@@ -88,6 +88,13 @@ constexpr Vector3 operator*(const Vector3& v, float s) { return {v.x * s, v.y * 
 constexpr Vector3 operator*(float s, const Vector3& v) { return {v.x * s, v.y * s, v.z * s}; }
 constexpr Vector3 operator/(const Vector3& v, float s) { return {v.x / s, v.y / s, v.z / s}; }
 
+// Inline: normalising is in every hot loop of the engine (poses, sweeps, steering).
+inline Vector3 Vector3::Normalized() const
+{
+    const float length = Magnitude();
+    return length > Mathf::Epsilon ? *this / length : Zero();
+}
+
 constexpr Vector3& Vector3::operator+=(const Vector3& other) { return *this = *this + other; }
 constexpr Vector3& Vector3::operator-=(const Vector3& other) { return *this = *this - other; }
 constexpr Vector3& Vector3::operator*=(float scalar) { return *this = *this * scalar; }
