@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/VisibleList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +12,14 @@ namespace engine {
 
 namespace {
 
-std::vector<GroundDecal*>& VisibleDecals()
+VisibleList<GroundDecal>& Decals()
 {
-    static std::vector<GroundDecal*> decals;
+    static VisibleList<GroundDecal> decals;
     return decals;
 }
 
 // Up to this share of the fade height a mark keeps its size; above it, it shrinks to this share.
 constexpr float SmallestShare = 0.55f;
-
-// The list of the visible has room for every one that exists, so that showing one (a character
-// woken) never allocates.
-std::size_t& GroundDecalCount()
-{
-    static std::size_t count = 0;
-    return count;
-}
 
 int& DrawerCount()
 {
@@ -36,25 +29,18 @@ int& DrawerCount()
 
 } // namespace
 
-GroundDecal::GroundDecal()
-{
-    std::vector<GroundDecal*>& visible = VisibleDecals();
-    const std::size_t count = ++GroundDecalCount();
-    if (visible.capacity() < count) {
-        visible.reserve(std::max(count, 2 * visible.capacity()));
-    }
-}
+GroundDecal::GroundDecal() { Decals().CountIn(); }
 
-GroundDecal::~GroundDecal() { --GroundDecalCount(); }
+GroundDecal::~GroundDecal() { Decals().CountOut(); }
 
-const std::vector<GroundDecal*>& GroundDecal::Visible() { return VisibleDecals(); }
+const std::vector<GroundDecal*>& GroundDecal::Visible() { return Decals().Visible(); }
 
 bool GroundDecal::AnyDrawn() { return DrawerCount() > 0; }
 
 void GroundDecal::CountDrawer(bool drawing) { DrawerCount() += drawing ? 1 : -1; }
 
-void GroundDecal::OnEnable() { VisibleDecals().push_back(this); }
-void GroundDecal::OnDisable() { std::erase(VisibleDecals(), this); }
+void GroundDecal::OnEnable() { Decals().Show(this); }
+void GroundDecal::OnDisable() { Decals().Hide(this); }
 
 void GroundDecal::SetRadius(float radius)
 {

@@ -1,44 +1,28 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/Log.h"
-
-#include <algorithm>
+#include "engine/render/VisibleList.h"
 
 namespace engine {
 
 namespace {
 
-std::vector<MeshRenderer*>& VisibleRenderers()
+VisibleList<MeshRenderer>& Renderers()
 {
-    static std::vector<MeshRenderer*> renderers;
+    static VisibleList<MeshRenderer> renderers;
     return renderers;
-}
-
-// The list of the visible has room for every one that exists, so that showing one (a character
-// woken) never allocates.
-std::size_t& MeshRendererCount()
-{
-    static std::size_t count = 0;
-    return count;
 }
 
 } // namespace
 
-MeshRenderer::MeshRenderer()
-{
-    std::vector<MeshRenderer*>& visible = VisibleRenderers();
-    const std::size_t count = ++MeshRendererCount();
-    if (visible.capacity() < count) {
-        visible.reserve(std::max(count, 2 * visible.capacity()));
-    }
-}
+MeshRenderer::MeshRenderer() { Renderers().CountIn(); }
 
-MeshRenderer::~MeshRenderer() { --MeshRendererCount(); }
+MeshRenderer::~MeshRenderer() { Renderers().CountOut(); }
 
-const std::vector<MeshRenderer*>& MeshRenderer::Visible() { return VisibleRenderers(); }
+const std::vector<MeshRenderer*>& MeshRenderer::Visible() { return Renderers().Visible(); }
 
-void MeshRenderer::OnEnable() { VisibleRenderers().push_back(this); }
-void MeshRenderer::OnDisable() { std::erase(VisibleRenderers(), this); }
+void MeshRenderer::OnEnable() { Renderers().Show(this); }
+void MeshRenderer::OnDisable() { Renderers().Hide(this); }
 
 void MeshRenderer::SetSize(const Vector3& size)
 {

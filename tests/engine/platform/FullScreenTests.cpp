@@ -12,8 +12,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 namespace {
+
+// "x,y wxh": rectangles compared as text print both sides when they differ.
+std::string Describe(const SDL_Rect& rect)
+{
+    return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.w) + "x" +
+           std::to_string(rect.h);
+}
 
 class FullScreenTest : public chase::testing::RuntimeTest {
 protected:
@@ -74,10 +82,7 @@ TEST_F(FullScreenTest, TheWindowCoversTheScreenAndComesBack)
     m_Display.GetWindow().SetFullscreen(true);
     const SDL_Rect full = RunUntilPlaced(screen);
     EXPECT_TRUE(m_Display.GetWindow().Fullscreen());
-    EXPECT_EQ(full.x, screen.x);
-    EXPECT_EQ(full.y, screen.y);
-    EXPECT_EQ(full.w, screen.w);
-    EXPECT_EQ(full.h, screen.h);
+    EXPECT_EQ(Describe(full), Describe(screen));
     int width = 0;
     int height = 0;
     m_Display.GetWindow().DrawableSize(width, height);
@@ -88,10 +93,7 @@ TEST_F(FullScreenTest, TheWindowCoversTheScreenAndComesBack)
     m_Display.GetWindow().SetFullscreen(false);
     const SDL_Rect back = RunUntilPlaced(windowed);
     EXPECT_FALSE(m_Display.GetWindow().Fullscreen());
-    EXPECT_EQ(back.x, windowed.x);
-    EXPECT_EQ(back.y, windowed.y);
-    EXPECT_EQ(back.w, windowed.w);
-    EXPECT_EQ(back.h, windowed.h);
+    EXPECT_EQ(Describe(back), Describe(windowed));
     EXPECT_EQ(m_Ui.ScreenSize().x, static_cast<float>(windowed.w));
 }
 
