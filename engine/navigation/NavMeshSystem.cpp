@@ -187,6 +187,13 @@ bool NavMeshSystem::GrowCrowd()
         to.targetPathqRef = from.targetPathqRef;
         to.targetReplan = from.targetReplan;
         to.targetReplanTime = from.targetReplanTime;
+        if (to.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+            // Its search waits in the old crowd's path queue, which goes with the old crowd; the
+            // new queue numbers its searches afresh, so the old number could name another agent's
+            // path. It asks again.
+            to.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+            to.targetPathqRef = DT_PATHQ_INVALID;
+        }
     }
     for (int i = 0; i < m_CrowdRoom; ++i) {
         if (!m_Crowd->getAgent(i)->active) {
