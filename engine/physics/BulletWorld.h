@@ -7,6 +7,7 @@
 
 #include <BulletCollision/CollisionDispatch/btHashedSimplePairCache.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <LinearMath/btPoolAllocator.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -57,12 +58,48 @@ public:
     }
 };
 
-// Bullet's dispatcher, with room made ahead for its list of contact manifolds.
+// Bullet's configuration, with pools of one element. Bullet threads a free list through every
+// element of its pools when it makes them: by default 4,096 contact manifolds and as many
+// collision algorithms, 4.4 MB written before the first step (about 3 ms of every start, and more
+// to give back at the end). Manifolds and algorithms come from the free lists of BulletMemory.cpp
+// instead, which the world keeps stocked as it grows (PhysicsWorld::ReserveCapacity).
+class CollisionConfiguration final : public btDefaultCollisionConfiguration {
+public:
+    CollisionConfiguration() : btDefaultCollisionConfiguration(SmallPools()) {}
+
+private:
+    static btDefaultCollisionConstructionInfo SmallPools()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1; // Bullet's pools cannot be empty
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1;
+        return info;
+    }
+};
+
+// Bullet's dispatcher, with room made ahead for its list of contact manifolds, and every collision
+// algorithm in a block of one size (that of the largest algorithm the configuration makes), so
+// that one free list serves them all.
 class CollisionDispatcher final : public btCollisionDispatcher {
 public:
-    using btCollisionDispatcher::btCollisionDispatcher;
+    explicit CollisionDispatcher(btCollisionConfiguration* configuration)
+        : btCollisionDispatcher(configuration),
+          m_AlgorithmBlockSize(configuration->getCollisionAlgorithmPool()->getElementSize())
+    {
+    }
 
     void Reserve(int manifolds) { bullet::Reserve(m_manifoldsPtr, manifolds); }
+
+    int AlgorithmBlockSize() const { return m_AlgorithmBlockSize; }
+
+    void* allocateCollisionAlgorithm(int size) override
+    {
+        return btAlignedAlloc(static_cast<std::size_t>(std::max(size, m_AlgorithmBlockSize)), 16);
+    }
+    void freeCollisionAlgorithm(void* algorithm) override { btAlignedFree(algorithm); }
+
+private:
+    int m_AlgorithmBlockSize;
 };
 
 // Makes the pair cache's arrays and hash tables as large as `pairs` pairs need, by adding and
@@ -168,7 +205,7 @@ struct PairFilter final : btOverlapFilterCallback {
 };
 
 struct PhysicsWorld::Bullet {
-    btDefaultCollisionConfiguration Configuration;
+    bullet::CollisionConfiguration Configuration;
     bullet::CollisionDispatcher Dispatcher{&Configuration};
     bullet::GapBoundedPairs GapBounded;
     bullet::Broadphase Broadphase;

@@ -524,6 +524,10 @@ void PhysicsWorld::ReserveCapacity()
     m_Bullet->World.Reserve(asInt(objects), asInt(bodies), asInt(joints));
     m_Bullet->Solver.Reserve(asInt(bodies), asInt(joints), asInt(6 * joints), asInt(contacts));
     m_Bullet->Dispatcher.Reserve(asInt(contacts / 2));
+    // A manifold for each pair of bodies in contact, and a collision algorithm for each pair of
+    // objects near each other (more of those than of pairs that touch).
+    bullet::KeepFreeBlocks(sizeof(btPersistentManifold), contacts / 2);
+    bullet::KeepFreeBlocks(static_cast<std::size_t>(m_Bullet->Dispatcher.AlgorithmBlockSize()), contacts);
     // Each object's broadphase proxy and its two tree nodes; two references to each joint, on
     // the lists of the bodies it joins.
     bullet::KeepFreeBlocks(sizeof(btDbvtProxy), objects);
