@@ -1,12 +1,17 @@
 #include "engine/assets/AssetFile.h"
 
+#if defined(__ANDROID__)
 #include <SDL_error.h>
 #include <SDL_rwops.h>
+#else
+#include <sys/stat.h>
+#endif
 
 #include <fmt/format.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -14,12 +19,20 @@ namespace engine {
 
 namespace {
 
+#if defined(__ANDROID__)
 struct StreamCloser {
     void operator()(SDL_RWops* stream) const { SDL_RWclose(stream); }
 };
+#else
+struct FileCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+#endif
 
 } // namespace
 
+#if defined(__ANDROID__)
+// Inside the package only SDL's streams (over the asset manager) reach the assets.
 AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
 {
     bytes.clear();
@@ -76,6 +89,53 @@ AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& by
     }
     return AssetFileResult::Read;
 }
+#else
+// On the desktop an asset is a file in a folder, read with the C library (what SDL's streams use
+// there too), so that reading the game's data does not need SDL loaded.
+AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
+{
+    bytes.clear();
+    why.clear();
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+    if (stream == nullptr) {
+        const int error = errno;
+        if (error == 0 || error == ENOENT || error == ENOTDIR) {
+            return AssetFileResult::NotFound;
+        }
+        why = std::strerror(error);
+        return AssetFileResult::Unreadable;
+    }
+    // The size is a hint only (it may change under the reader); a folder opens, and its first
+    // read fails.
+    struct stat status {};
+    if (fstat(fileno(stream.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+        if (static_cast<std::size_t>(status.st_size) > MaxAssetFileSize) {
+            return AssetFileResult::TooLarge;
+        }
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), stream.get());
+        if (bytes.size() + read > MaxAssetFileSize) {
+            bytes.clear();
+            return AssetFileResult::TooLarge;
+        }
+        bytes.append(chunk.data(), read);
+        if (read < chunk.size()) {
+            break;
+        }
+    }
+    if (std::ferror(stream.get()) != 0) {
+        const int error = errno;
+        bytes.clear();
+        why = error != 0 ? std::strerror(error) : "read error";
+        return AssetFileResult::Unreadable;
+    }
+    return AssetFileResult::Read;
+}
+#endif
 
 std::string DescribeAssetFileResult(AssetFileResult result, std::string_view why)
 {

@@ -7,9 +7,9 @@
 
 namespace engine {
 
-// Whole-file reads of the game's data, through SDL's file streams. On the desktop an asset is a
-// file in a folder; on Android the assets sit inside the package, where only SDL's streams (over
-// the platform's asset manager) can open them, by a path relative to the package's assets folder.
+// Whole-file reads of the game's data. On the desktop an asset is a file in a folder, read with the
+// C library; on Android the assets sit inside the package, where only SDL's streams (over the
+// platform's asset manager) can open them, by a path relative to the package's assets folder.
 // Every reader of the data (JSON assets, behaviour trees, sounds, fonts, the asset index) reads
 // through ReadAssetFile, so what works here works from a package.
 enum class AssetFileResult {
