@@ -29,6 +29,24 @@ function(chase_library name)
   chase_warnings(${name})
 endfunction()
 
+# chase_library_on_demand(name SOURCE file LIBRARY target): an outside library as the engine's
+# modules link it. On the desktop, the functions of `file`, which open the library `target` names
+# the first time the game calls one of them (engine/platform/LibraryOnDemand.h), so that a process
+# that never calls it never loads it; on Android, `target` itself.
+function(chase_library_on_demand name)
+  cmake_parse_arguments(ARG "" "SOURCE;LIBRARY" "" ${ARGN})
+  if(ANDROID)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBRARY})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCE})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} SYSTEM PUBLIC $<TARGET_PROPERTY:${ARG_LIBRARY},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+    chase_warnings(${name})
+  endif()
+endfunction()
+
 # chase_test(name SOURCES ... DEPS ...): one GoogleTest executable, registered with ctest.
 # Discovery runs when ctest runs, so a sanitizer build does not run tests while it builds.
 function(chase_test name)

@@ -1,76 +1,21 @@
-// SDL on the desktop, opened the first time the game calls it.
-//
-// Linked the usual way, SDL brings some fifty libraries into every process (X11 and its
-// extensions, Wayland, PulseAudio and its codecs, ALSA, D-Bus, systemd...): mapping and relocating
-// them is most of what a headless run spends before main, several milliseconds a run, and a
-// headless match never opens a window or a sound device. So the desktop build does not link SDL:
-// this file defines each SDL function the game calls, and the first call opens SDL and looks
-// the function up; every call after goes straight through. The definitions are checked against
-// SDL's own declarations (a C function cannot be declared twice with different types), and a
-// function missing here is a link error, not a failure at run time.
-//
-// Calls that only ask about state answer without opening SDL: nothing was initialised or went
-// wrong in a library that was never loaded. Android links SDL itself (its activity loads it before
-// the game), and does not compile this file.
+// SDL on the desktop, opened the first time the game calls it (LibraryOnDemand.h): SDL alone
+// brought some fifty libraries into every process (X11 and its extensions, Wayland, PulseAudio
+// and its codecs, ALSA, D-Bus, systemd...), and a headless match never opens a window. These are
+// the SDL functions the game and Dear ImGui's SDL backend call. Calls that only ask about state
+// answer without opening SDL: nothing was initialised or went wrong in a library never loaded.
+// Android links SDL itself (its activity loads it before the game) and does not compile this.
+#include "engine/platform/LibraryOnDemand.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-constexpr const char* LibraryName = "libSDL2-2.0.so.0";
-
-std::atomic<void*> g_Library{nullptr};
-
-// The library, opened on first use. Without it the game cannot go on (as when the system's loader
-// finds a library missing): it says so and stops.
-void* Library()
-{
-    if (void* library = g_Library.load(std::memory_order_acquire)) {
-        return library;
-    }
-    // dlopen is thread-safe and hands out one handle however often it is called.
-    void* library = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::fprintf(stderr, "chase: SDL cannot be loaded: %s\n", dlerror());
-        std::_Exit(127);
-    }
-    g_Library.store(library, std::memory_order_release);
-    return library;
-}
-
-bool Loaded() { return g_Library.load(std::memory_order_acquire) != nullptr; }
-
-void* Symbol(const char* name)
-{
-    void* symbol = dlsym(Library(), name);
-    if (symbol == nullptr) {
-        std::fprintf(stderr, "chase: SDL has no %s: %s\n", name, dlerror());
-        std::_Exit(127);
-    }
-    return symbol;
-}
-
-template <typename Function>
-Function* Lookup(Function*, const char* name)
-{
-    return reinterpret_cast<Function*>(Symbol(name));
-}
+constinit engine::LibraryOnDemand g_Sdl("libSDL2-2.0.so.0", "SDL");
 
 } // namespace
 
-// Defines SDL's `Name` as a call of the library's own, looked up once.
-#define CHASE_SDL_FORWARD(Return, Name, Parameters, Arguments)             \
-    extern "C" Return SDLCALL Name Parameters                              \
-    {                                                                      \
-        static decltype(&Name) const function = Lookup(&Name, #Name);      \
-        return function Arguments;                                         \
-    }
+#define CHASE_SDL_FORWARD(Return, Name, Parameters, Arguments) CHASE_FORWARD(g_Sdl, Return, Name, Parameters, Arguments)
 
 // Start-up, hints, errors.
 CHASE_SDL_FORWARD(int, SDL_Init, (Uint32 flags), (flags))
@@ -83,28 +28,28 @@ CHASE_SDL_FORWARD(void, SDL_Delay, (Uint32 milliseconds), (milliseconds))
 
 extern "C" Uint32 SDLCALL SDL_WasInit(Uint32 flags)
 {
-    if (!Loaded()) {
+    if (!g_Sdl.IsOpen()) {
         return 0;
     }
-    static decltype(&SDL_WasInit) const function = Lookup(&SDL_WasInit, "SDL_WasInit");
+    static decltype(&SDL_WasInit) const function = g_Sdl.Find(&SDL_WasInit, "SDL_WasInit");
     return function(flags);
 }
 
 extern "C" const char* SDLCALL SDL_GetError(void)
 {
-    if (!Loaded()) {
+    if (!g_Sdl.IsOpen()) {
         return "";
     }
-    static decltype(&SDL_GetError) const function = Lookup(&SDL_GetError, "SDL_GetError");
+    static decltype(&SDL_GetError) const function = g_Sdl.Find(&SDL_GetError, "SDL_GetError");
     return function();
 }
 
 extern "C" void SDLCALL SDL_ClearError(void)
 {
-    if (!Loaded()) {
+    if (!g_Sdl.IsOpen()) {
         return;
     }
-    static decltype(&SDL_ClearError) const function = Lookup(&SDL_ClearError, "SDL_ClearError");
+    static decltype(&SDL_ClearError) const function = g_Sdl.Find(&SDL_ClearError, "SDL_ClearError");
     function();
 }
 
