@@ -18,6 +18,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/StartupHooks.h"
 #include "engine/navigation/NavMeshSystem.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "support/AllocationScope.h"
 
@@ -71,10 +72,22 @@ void BM_MatchFrame(benchmark::State& state)
     game.Runtime.RunFrames(bots + 200);
 
     chase::bench::AllocationScope allocations(state);
+    const btCollisionDispatcher& dispatcher = game.Physics.Objects().Dispatcher;
+    double manifolds = 0.0;
     for (auto _ : state) {
         game.Runtime.RunFrame();
+        manifolds += dispatcher.getNumManifolds();
     }
     state.counters["characters"] = bots + 1;
+    // What the physics step works on: contact manifolds (pairs of objects whose bounds meet) in
+    // the mean frame, and the bodies still awake at the end of the stretch.
+    state.counters["manifolds"] = benchmark::Counter(manifolds, benchmark::Counter::kAvgIterations);
+    int awake = 0;
+    btDiscreteDynamicsWorld& world = game.Physics.Objects().World;
+    for (int i = 0; i < world.getNonStaticRigidBodies().size(); ++i) {
+        awake += world.getNonStaticRigidBodies()[i]->isActive() ? 1 : 0;
+    }
+    state.counters["awake"] = awake;
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
