@@ -156,6 +156,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose)
     Detach();
     m_Parent = parent;
     Siblings().push_back(this);
+    ++s_HierarchyRevision;
     if (parent != nullptr) {
         m_Object->m_SurvivesSceneLoads = false;
     }

@@ -77,6 +77,10 @@ public:
     void SetAsLastSibling();
     // A descendant by a path of names separated by '/' ("Body/Head"); null when there is none.
     Transform* Find(std::string_view path) const;
+    // Grows whenever any existing transform gets a new parent (a new object starts under its
+    // parent and counts as none): whoever keeps which hierarchy an object is in (physics keeps
+    // its root) looks again only then.
+    static std::uint64_t HierarchyRevision() { return s_HierarchyRevision; }
 
     // Grows whenever the world pose or scale may have changed: a local position, rotation or
     // scale set to another value here or on an ancestor, or a new parent. Setting the value a
@@ -130,6 +134,7 @@ private:
     // on the way to the root is the revision.
     std::uint64_t m_Stamp = 0;
     inline static std::uint64_t s_LastStamp = 0;
+    inline static std::uint64_t s_HierarchyRevision = 0;
     // The world frame as last composed; valid until Moved() here or above. A valid frame's parent
     // is valid too, so a forgotten frame's descendants are all forgotten as well, and forgetting
     // stops there: moving the same transform again and again costs no walk.

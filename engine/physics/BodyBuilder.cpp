@@ -147,6 +147,7 @@ void PhysicsWorld::AddBodyObject(BodyRecord& body)
         rigidBody.setInterpolationWorldTransform(rigidBody.getWorldTransform());
     }
     body.OutOfWorld = false;
+    rigidBody.setUserIndex3(HierarchyKey(body.ObjectTransform));
     m_Bullet->World.addRigidBody(&rigidBody, LayerGroup(layer), LayerMask(layer));
     if (body.Owner.IsKinematic()) {
         rigidBody.forceActivationState(DISABLE_DEACTIVATION);

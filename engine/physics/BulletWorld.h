@@ -2,6 +2,7 @@
 
 // The Bullet objects behind a PhysicsWorld (internal to engine/physics).
 
+#include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/QueryTree.h"
 
@@ -11,7 +12,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 
@@ -179,9 +183,13 @@ public:
 };
 } // namespace bullet
 
-// Which pairs of collision objects Bullet examines at all: the layers must collide, parts of one
-// body never meet, a trigger meets anything but a static object when it is static itself, and two
-// solid objects meet only when one of them is a dynamic body (nothing else can push or be pushed).
+// Which pairs of collision objects Bullet examines at all: the layers must collide, and within one
+// hierarchy only when their rule says so; parts of one body never meet, a trigger meets anything
+// but a static object when it is static itself, and two solid objects meet only when one of them
+// is a dynamic body (nothing else can push or be pushed).
+//
+// Each object's broadphase group is its layer's bit and its user index 3 the instance id of its
+// root object (the world keeps both up to date).
 struct PairFilter final : btOverlapFilterCallback {
     static bool IsStatic(const btCollisionObject& object) { return object.isStaticObject() && !object.isKinematicObject(); }
     static bool IsDynamic(const btCollisionObject& object) { return !object.isStaticOrKinematicObject(); }
@@ -194,6 +202,13 @@ struct PairFilter final : btOverlapFilterCallback {
         }
         const auto& a = *static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         const auto& b = *static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        // The group is one layer's bit, and not 0 (it passed the masks).
+        const auto group0 = static_cast<std::uint32_t>(proxy0->m_collisionFilterGroup);
+        const auto group1 = static_cast<std::uint32_t>(proxy1->m_collisionFilterGroup);
+        if ((WithinHierarchy[static_cast<std::size_t>(std::countr_zero(group0))] & group1) != 0 &&
+            a.getUserIndex3() != b.getUserIndex3()) {
+            return false;
+        }
         if (a.getUserIndex2() != 0 && a.getUserIndex2() == b.getUserIndex2()) {
             return false;
         }
@@ -202,6 +217,9 @@ struct PairFilter final : btOverlapFilterCallback {
         }
         return IsDynamic(a) || IsDynamic(b);
     }
+
+    // Physics::LayerHierarchyOnlyMask of each layer, as of the world's last re-filter.
+    std::array<std::uint32_t, SceneObject::LayerCount> WithinHierarchy{};
 };
 
 struct PhysicsWorld::Bullet {

@@ -188,6 +188,7 @@ void PhysicsWorld::AddColliderObject(ColliderRecord& collider)
 {
     btCollisionObject& object = *collider.Object;
     const int layer = collider.Owner.GetSceneObject().Layer();
+    object.setUserIndex3(HierarchyKey(collider.Owner.GetTransform()));
     m_Bullet->World.addCollisionObject(&object, LayerGroup(layer), LayerMask(layer));
     collider.SyncedLayer = layer;
     // Static objects sleep, so that bodies resting on them can sleep too; a body's trigger stays

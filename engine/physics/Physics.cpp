@@ -27,6 +27,8 @@ namespace {
 struct LayerSettings {
     // Row a, bit b: layers a and b collide.
     std::array<std::uint32_t, SceneObject::LayerCount> Collides;
+    // Row a, bit b: layers a and b collide only within one hierarchy.
+    std::array<std::uint32_t, SceneObject::LayerCount> WithinHierarchy{};
     std::uint32_t Revision = 1;
     bool QueriesHitTriggers = true;
 };
@@ -404,6 +406,27 @@ CHASE_STARTUP_HOOK(ResetSettingsHook);
 
 // --- Collision rules ----------------------------------------------------------------------------
 
+namespace {
+
+// Sets or clears the symmetric entry of layers a and b in `matrix`; false when it already held.
+bool SetPairBit(std::array<std::uint32_t, SceneObject::LayerCount>& matrix, int layer1, int layer2, bool set)
+{
+    std::uint32_t& row1 = matrix[static_cast<std::size_t>(layer1)];
+    std::uint32_t& row2 = matrix[static_cast<std::size_t>(layer2)];
+    const std::uint32_t bit1 = 1u << layer1;
+    const std::uint32_t bit2 = 1u << layer2;
+    const std::uint32_t new1 = set ? row1 | bit2 : row1 & ~bit2;
+    const std::uint32_t new2 = set ? row2 | bit1 : row2 & ~bit1;
+    if (new1 == row1 && new2 == row2) {
+        return false;
+    }
+    row1 = new1;
+    row2 = new2;
+    return true;
+}
+
+} // namespace
+
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
 {
     if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
@@ -412,20 +435,39 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore)
         return;
     }
     LayerSettings& settings = Settings();
-    std::uint32_t& collides1 = settings.Collides[static_cast<std::size_t>(layer1)];
-    std::uint32_t& collides2 = settings.Collides[static_cast<std::size_t>(layer2)];
-    const std::uint32_t bit1 = 1u << layer1;
-    const std::uint32_t bit2 = 1u << layer2;
-    const std::uint32_t new1 = ignore ? collides1 & ~bit2 : collides1 | bit2;
-    const std::uint32_t new2 = ignore ? collides2 & ~bit1 : collides2 | bit1;
     // A new revision makes the world re-filter every body, so restating a rule that already holds
     // (every character skin does, at each spawn) must not count as a change.
-    if (new1 == collides1 && new2 == collides2) {
+    if (SetPairBit(settings.Collides, layer1, layer2, !ignore)) {
+        ++settings.Revision;
+    }
+}
+
+void Physics::IgnoreLayerCollisionBetweenHierarchies(int layer1, int layer2, bool ignore)
+{
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Error("Physics.IgnoreLayerCollisionBetweenHierarchies: layers {} and {} must both be 0 to {}", layer1,
+                   layer2, SceneObject::LayerCount - 1);
         return;
     }
-    collides1 = new1;
-    collides2 = new2;
-    ++settings.Revision;
+    LayerSettings& settings = Settings();
+    if (SetPairBit(settings.WithinHierarchy, layer1, layer2, ignore)) {
+        ++settings.Revision;
+    }
+}
+
+bool Physics::GetIgnoreLayerCollisionBetweenHierarchies(int layer1, int layer2)
+{
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) {
+        Log::Error("Physics.GetIgnoreLayerCollisionBetweenHierarchies: layers {} and {} must both be 0 to {}",
+                   layer1, layer2, SceneObject::LayerCount - 1);
+        return false;
+    }
+    return (Settings().WithinHierarchy[static_cast<std::size_t>(layer1)] >> layer2 & 1u) != 0;
+}
+
+std::uint32_t Physics::LayerHierarchyOnlyMask(int layer)
+{
+    return ValidLayer(layer) ? Settings().WithinHierarchy[static_cast<std::size_t>(layer)] : 0u;
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2)
@@ -453,6 +495,7 @@ void Physics::ResetSettings()
 {
     LayerSettings& settings = Settings();
     settings.Collides.fill(AllLayers);
+    settings.WithinHierarchy.fill(0u);
     settings.QueriesHitTriggers = true;
     ++settings.Revision;
 }

@@ -72,7 +72,16 @@ public:
     static bool GetIgnoreLayerCollision(int layer1, int layer2);
     // The layers that `layer` collides with, one bit per layer.
     static std::uint32_t LayerCollisionMask(int layer);
-    // Bumped whenever the matrix changes (worlds re-filter their objects then).
+    // Objects on two layers (or on one layer with itself) that collide by the matrix collide only
+    // when they are in one hierarchy (under the same root object): the bones of one ragdoll meet
+    // each other and the map, but a pile of ragdolls may overlap, and Bullet never makes pairs of
+    // the bones of different ones. Off for every pair until told otherwise; it applies to triggers
+    // as to solids.
+    static void IgnoreLayerCollisionBetweenHierarchies(int layer1, int layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollisionBetweenHierarchies(int layer1, int layer2);
+    // The layers that `layer` collides with only within its own hierarchy, one bit per layer.
+    static std::uint32_t LayerHierarchyOnlyMask(int layer);
+    // Bumped whenever either rule changes (worlds re-filter their objects then).
     static std::uint32_t LayerCollisionRevision();
 
     // The trigger choice of queries asked with QueryTriggerInteraction::UseGlobal (default true).
@@ -83,7 +92,8 @@ public:
     // next step.
     static void SyncTransforms();
 
-    // Back to the start-up state: every layer pair collides, queries hit triggers.
+    // Back to the start-up state: every layer pair collides, across hierarchies too, queries hit
+    // triggers.
     static void ResetSettings();
 };
 

@@ -207,6 +207,8 @@ using bullet::ToBullet;
 
 inline int LayerGroup(int layer) { return static_cast<int>(1u << layer); }
 inline int LayerMask(int layer) { return static_cast<int>(Physics::LayerCollisionMask(layer)); }
+// What tells one hierarchy from another in the pair filter: the root object's instance id.
+inline int HierarchyKey(Transform& transform) { return transform.Root().GetSceneObject().InstanceId(); }
 
 inline btTransform Offset(const Vector3& offset) { return btTransform(btQuaternion::getIdentity(), ToBullet(offset)); }
 

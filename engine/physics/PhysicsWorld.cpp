@@ -125,6 +125,8 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : m_Runtime(runtime), m_Bullet(std:
     bullet::GrowEmptyPairCache(*m_Bullet->Broadphase.getOverlappingPairCache(), m_Bullet->Dispatcher, 1024);
     m_Bullet->Broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_Bullet->Filter);
     m_LayerRevision = Physics::LayerCollisionRevision();
+    ReadPairRules();
+    m_HierarchyRevision = Transform::HierarchyRevision();
 
     Worlds().push_back(this);
     runtime.AddSystem(*this);
@@ -257,6 +259,10 @@ void PhysicsWorld::SimulateStep(float stepSeconds)
 
 void PhysicsWorld::SyncTransforms()
 {
+    if (m_HierarchyRevision != Transform::HierarchyRevision()) {
+        m_HierarchyRevision = Transform::HierarchyRevision();
+        RefilterMovedHierarchies();
+    }
     for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
         SyncBody(*body);
     }
@@ -466,6 +472,7 @@ void PhysicsWorld::FlushChanges()
 {
     if (m_LayerRevision != Physics::LayerCollisionRevision()) {
         m_LayerRevision = Physics::LayerCollisionRevision();
+        ReadPairRules();
         Refilter();
     }
     if (m_CapacityDirty) {
@@ -583,6 +590,39 @@ void PhysicsWorld::Refilter()
             RemoveColliderObject(*collider);
             AddColliderObject(*collider);
         }
+    }
+}
+
+void PhysicsWorld::ReadPairRules()
+{
+    for (int layer = 0; layer < SceneObject::LayerCount; ++layer) {
+        m_Bullet->Filter.WithinHierarchy[static_cast<std::size_t>(layer)] = Physics::LayerHierarchyOnlyMask(layer);
+    }
+}
+
+void PhysicsWorld::RefilterMovedHierarchies()
+{
+    const auto& rules = m_Bullet->Filter.WithinHierarchy;
+    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+        btRigidBody& rigidBody = *body->RigidBody;
+        if (rigidBody.getBroadphaseHandle() == nullptr || rules[static_cast<std::size_t>(body->SyncedLayer)] == 0 ||
+            HierarchyKey(body->ObjectTransform) == rigidBody.getUserIndex3()) {
+            continue;
+        }
+        // What rested on it may rest on it no longer.
+        WakeTouching(&rigidBody);
+        RemoveBodyObject(*body);
+        AddBodyObject(*body);
+    }
+    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
+        btCollisionObject* object = collider->Object.get();
+        if (object == nullptr || object->getBroadphaseHandle() == nullptr ||
+            rules[static_cast<std::size_t>(collider->SyncedLayer)] == 0 ||
+            HierarchyKey(collider->Owner.GetTransform()) == object->getUserIndex3()) {
+            continue;
+        }
+        RemoveColliderObject(*collider);
+        AddColliderObject(*collider);
     }
 }
 

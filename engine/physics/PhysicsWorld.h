@@ -159,6 +159,11 @@ private:
     void AddColliderObject(ColliderRecord& collider);
     void RemoveColliderObject(ColliderRecord& collider);
     void Refilter();
+    // Puts back into Bullet's world, filtered afresh, the objects on layers with a hierarchy rule
+    // whose root object is no longer the one they were filtered with.
+    void RefilterMovedHierarchies();
+    // The pair filter's copy of the hierarchy rules (Physics::LayerHierarchyOnlyMask).
+    void ReadPairRules();
     // The body's record when it is in this world; null otherwise.
     BodyRecord* InWorld(const PhysicsBody& body) const;
     // Wakes the bodies that touch an object about to be moved, changed or taken away, so that
@@ -203,6 +208,7 @@ private:
     bool m_SolverIterationsDirty = true;
     std::int64_t m_StepCount = 0;
     std::uint32_t m_LayerRevision = 0;
+    std::uint64_t m_HierarchyRevision = 0;
     std::uint64_t m_NextSequence = 1;
     bool m_Dirty = false;
     bool m_AttachmentsDirty = false;

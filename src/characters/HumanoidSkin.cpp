@@ -202,9 +202,13 @@ engine::HumanoidSkinSettings HumanoidSkin::Settings() const
 
 void HumanoidSkin::OnCreate()
 {
-    // Ragdoll bones never push a character's capsule, whatever their state (a rule of the layers,
-    // set once per skin rather than once per bone).
+    // Ragdoll bones never push a character's capsule, whatever their state, and the bones of one
+    // ragdoll meet each other and the map but not another ragdoll's: a pile of bodies may
+    // overlap, and costs no pairs of limbs of different bodies (rules of the layers, set once per
+    // skin rather than once per bone).
     engine::Physics::IgnoreLayerCollision(LayerManager::IgnoreRaycastLayer, LayerManager::CharacterLayer, true);
+    engine::Physics::IgnoreLayerCollisionBetweenHierarchies(LayerManager::IgnoreRaycastLayer,
+                                                           LayerManager::IgnoreRaycastLayer, true);
     using BoneHook = engine::HumanoidSkinBuilder::BoneHook;
     m_Body = engine::HumanoidSkinBuilder::Build(Settings(), BodyName, &GetTransform(),
                                                 BoneHook::Bind<&HumanoidSkin::OnBoneBuilt>(this));

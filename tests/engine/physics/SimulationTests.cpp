@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/MathExpect.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/MeshCollider.h"
@@ -57,20 +58,99 @@ TEST_F(PhysicsSimulationTest, RuntimeStepsTheWorldWithItsFixedStep)
     EXPECT_NEAR(ball->Position().y, 100.0f - Drop(50), 1e-3f);
 }
 
-// Every body is re-filtered when the revision moves, so only a real change of the rules moves it.
+// Every body is re-filtered when the revision moves, so only a real change of a rule moves it.
 TEST_F(PhysicsSimulationTest, OnlyAChangedRuleMovesTheLayerRevision)
 {
+    struct Rule {
+        const char* Name;
+        void (*Set)(int, int, bool);
+        bool (*Get)(int, int);
+    };
     struct Case {
         bool Ignore;
         bool Changes;
     };
-    Physics::IgnoreLayerCollision(8, 9, false);
-    for (const Case& step : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
-        SCOPED_TRACE(step.Ignore ? "ignore" : "collide");
-        const std::uint32_t before = Physics::LayerCollisionRevision();
-        Physics::IgnoreLayerCollision(9, 8, step.Ignore);
-        EXPECT_EQ(Physics::LayerCollisionRevision() != before, step.Changes);
-        EXPECT_EQ(Physics::GetIgnoreLayerCollision(8, 9), step.Ignore);
+    for (const Rule& rule : {Rule{"matrix", &Physics::IgnoreLayerCollision, &Physics::GetIgnoreLayerCollision},
+                             Rule{"hierarchies", &Physics::IgnoreLayerCollisionBetweenHierarchies,
+                                  &Physics::GetIgnoreLayerCollisionBetweenHierarchies}}) {
+        SCOPED_TRACE(rule.Name);
+        rule.Set(8, 9, false);
+        for (const Case& step : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+            SCOPED_TRACE(step.Ignore ? "ignore" : "collide");
+            const std::uint32_t before = Physics::LayerCollisionRevision();
+            rule.Set(9, 8, step.Ignore);
+            EXPECT_EQ(Physics::LayerCollisionRevision() != before, step.Changes);
+            EXPECT_EQ(rule.Get(8, 9), step.Ignore);
+        }
+    }
+    Physics::IgnoreLayerCollisionBetweenHierarchies(8, 8);
+    EXPECT_EQ(Physics::LayerHierarchyOnlyMask(8), 1u << 8);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8)) << "the two rules are apart";
+    Physics::ResetSettings();
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollisionBetweenHierarchies(8, 8));
+}
+
+// A ball dropped onto another (on the floor, a root of its own on another layer) rests on it or
+// falls through it, as the layers, the rule of layer 8 with itself and the balls' roots say, also when the dropped one changes roots while Bullet
+// holds it (after a step, or once at rest on the other). No pair of the two is ever made when they
+// may not meet.
+TEST_F(PhysicsSimulationTest, ALayerRuledByHierarchiesMeetsItselfOnlyUnderOneRoot)
+{
+    enum class Root { A, B };
+    struct Case {
+        const char* Name;
+        int Layer;
+        bool Rule;
+        Root Joins;
+        Root Ends; // the dropped ball's root after MoveAfter steps
+        int MoveAfter;
+        bool Meet;
+    };
+    const Case cases[] = {
+        {"one root", 8, true, Root::A, Root::A, 0, true},
+        {"two roots", 8, true, Root::B, Root::B, 0, false},
+        {"two roots, no rule", 8, false, Root::B, Root::B, 0, true},
+        {"two roots, a layer without the rule", 9, true, Root::B, Root::B, 0, true},
+        {"moved under the other's root in the air", 8, true, Root::B, Root::A, 1, true},
+        {"moved away from the other's root at rest", 8, true, Root::A, Root::B, 100, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Physics::ResetSettings();
+        Physics::IgnoreLayerCollisionBetweenHierarchies(8, 8, test.Rule);
+        SceneObject* floor = MakeFloor();
+        SceneObject* rootA = Make("RootA", Vector3::Zero());
+        SceneObject* rootB = Make("RootB", Vector3::Zero());
+        auto root = [&](Root which) { return &(which == Root::A ? rootA : rootB)->GetTransform(); };
+        PhysicsBody* low = MakeBall("Low", {0.0f, 0.5f, 0.0f}, 0.5f, 1.0f, 8);
+        low->GetTransform().SetParent(root(Root::A));
+        PhysicsBody* high = MakeBall("High", {0.0f, 1.55f, 0.0f}, 0.5f, 1.0f, test.Layer);
+        high->GetTransform().SetParent(root(test.Joins));
+
+        btOverlappingPairCache& pairs = *m_Physics.Objects().Broadphase.getOverlappingPairCache();
+        bool paired = false;
+        for (int step = 0; step < 200; ++step) {
+            if (step == test.MoveAfter) {
+                high->GetTransform().SetParent(root(test.Ends));
+            }
+            StepTimes(1);
+            if (step < test.MoveAfter) {
+                continue;
+            }
+            for (int i = 0; i < pairs.getNumOverlappingPairs(); ++i) {
+                const btBroadphasePair& pair = pairs.getOverlappingPairArray()[i];
+                const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+                const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+                paired = paired || (a->getUserPointer() == low && b->getUserPointer() == high) ||
+                         (a->getUserPointer() == high && b->getUserPointer() == low);
+            }
+        }
+        EXPECT_EQ(paired, test.Meet);
+        EXPECT_NEAR(low->Position().y, 0.5f, 0.02f) << "the floor holds either ball";
+        EXPECT_NEAR(high->Position().y, test.Meet ? 1.5f : 0.5f, 0.02f);
+        for (SceneObject* object : {floor, rootA, rootB}) {
+            SceneObject::DestroyImmediate(object);
+        }
     }
 }
 

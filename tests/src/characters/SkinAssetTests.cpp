@@ -106,6 +106,11 @@ TEST_F(SkinAssetTest, EverySkinIsAHumanoidDrawnByOneMeshPerBone)
     }
     EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(chase::LayerManager::IgnoreRaycastLayer,
                                                          chase::LayerManager::CharacterLayer));
+    // The bones of different ragdolls pass through each other; those of one still meet.
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollisionBetweenHierarchies(chase::LayerManager::IgnoreRaycastLayer,
+                                                                          chase::LayerManager::IgnoreRaycastLayer));
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(chase::LayerManager::IgnoreRaycastLayer,
+                                                          chase::LayerManager::IgnoreRaycastLayer));
     EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Warning), 0u);
 }
 
