@@ -1,11 +1,8 @@
 #include "engine/assets/AssetFile.h"
 
-#if defined(__ANDROID__)
 #include <SDL_error.h>
 #include <SDL_rwops.h>
-#else
 #include <sys/stat.h>
-#endif
 
 #include <fmt/format.h>
 
@@ -19,21 +16,17 @@ namespace engine {
 
 namespace {
 
-#if defined(__ANDROID__)
 struct StreamCloser {
     void operator()(SDL_RWops* stream) const { SDL_RWclose(stream); }
 };
-#else
+
 struct FileCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
-#endif
 
 } // namespace
 
-#if defined(__ANDROID__)
-// Inside the package only SDL's streams (over the asset manager) reach the assets.
-AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
+AssetFileResult ReadAssetFileThroughSdl(const std::filesystem::path& file, std::string& bytes, std::string& why)
 {
     bytes.clear();
     why.clear();
@@ -89,10 +82,8 @@ AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& by
     }
     return AssetFileResult::Read;
 }
-#else
-// On the desktop an asset is a file in a folder, read with the C library (what SDL's streams use
-// there too), so that reading the game's data does not need SDL loaded.
-AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
+
+AssetFileResult ReadAssetFileWithC(const std::filesystem::path& file, std::string& bytes, std::string& why)
 {
     bytes.clear();
     why.clear();
@@ -135,7 +126,15 @@ AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& by
     }
     return AssetFileResult::Read;
 }
+
+AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why)
+{
+#if defined(__ANDROID__)
+    return ReadAssetFileThroughSdl(file, bytes, why);
+#else
+    return ReadAssetFileWithC(file, bytes, why);
 #endif
+}
 
 std::string DescribeAssetFileResult(AssetFileResult result, std::string_view why)
 {

@@ -26,8 +26,13 @@ enum class AssetFileResult {
 inline constexpr std::size_t MaxAssetFileSize = std::size_t{64} << 20;
 
 // Reads all of `file` into `bytes` (emptied first, and left empty unless the result is Read). On
-// Unreadable, `why` says what failed.
+// Unreadable, `why` says what failed. On Android through SDL's streams, on the desktop with the
+// C library: what SDL's streams do there too, without opening SDL (a headless run never needs it).
 AssetFileResult ReadAssetFile(const std::filesystem::path& file, std::string& bytes, std::string& why);
+
+// The two ways of reading, which answer alike (both are tested on the desktop).
+AssetFileResult ReadAssetFileThroughSdl(const std::filesystem::path& file, std::string& bytes, std::string& why);
+AssetFileResult ReadAssetFileWithC(const std::filesystem::path& file, std::string& bytes, std::string& why);
 
 // "not found", "cannot be read: <why>", "is larger than 64 MiB": for messages that name the file.
 std::string DescribeAssetFileResult(AssetFileResult result, std::string_view why);

@@ -53,8 +53,14 @@ extern "C" void SDLCALL SDL_ClearError(void)
     function();
 }
 
-// The folder for the game's data.
+// Files and folders (the desktop reads its assets with the C library; the tests read them through
+// SDL's streams too, as Android does).
 CHASE_SDL_FORWARD(char*, SDL_GetPrefPath, (const char* org, const char* app), (org, app))
+CHASE_SDL_FORWARD(SDL_RWops*, SDL_RWFromFile, (const char* file, const char* mode), (file, mode))
+CHASE_SDL_FORWARD(Sint64, SDL_RWsize, (SDL_RWops * context), (context))
+CHASE_SDL_FORWARD(size_t, SDL_RWread, (SDL_RWops * context, void* data, size_t size, size_t count),
+                  (context, data, size, count))
+CHASE_SDL_FORWARD(int, SDL_RWclose, (SDL_RWops * context), (context))
 
 // The window and its GL context.
 CHASE_SDL_FORWARD(const char*, SDL_GetCurrentVideoDriver, (void), ())

@@ -77,18 +77,24 @@ TEST_F(AssetFileTest, ReadsWholeFilesOrSaysWhyNot)
         {".", AssetFileResult::Unreadable, ""},
         {"huge.bin", AssetFileResult::TooLarge, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        std::string bytes = "left over";
+    // The desktop's reader and the one a phone uses (SDL's streams) answer alike.
+    using Reader = AssetFileResult (*)(const fs::path&, std::string&, std::string&);
+    for (const auto& [readerName, read] : {std::pair<const char*, Reader>{"C library", &engine::ReadAssetFileWithC},
+                                           std::pair<const char*, Reader>{"SDL", &engine::ReadAssetFileThroughSdl}}) {
+        SCOPED_TRACE(readerName);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Name);
+            std::string bytes = "left over";
+            std::string why;
+            EXPECT_EQ(read(m_Folder / c.Name, bytes, why), c.Expected);
+            EXPECT_EQ(bytes, c.Bytes);
+            EXPECT_EQ(why.empty(), c.Expected != AssetFileResult::Unreadable) << why;
+        }
+        std::string bytes;
         std::string why;
-        EXPECT_EQ(engine::ReadAssetFile(m_Folder / c.Name, bytes, why), c.Expected);
-        EXPECT_EQ(bytes, c.Bytes);
-        EXPECT_EQ(why.empty(), c.Expected != AssetFileResult::Unreadable) << why;
+        read(m_Folder, bytes, why);
+        EXPECT_EQ(why, "Is a directory") << "the reason, not only that the read failed";
     }
-    std::string bytes;
-    std::string why;
-    engine::ReadAssetFile(m_Folder, bytes, why);
-    EXPECT_EQ(why, "Is a directory") << "the reason, not only that the read failed";
 }
 
 // Where a folder cannot be walked (an Android package), the index is the listing: its entries are
