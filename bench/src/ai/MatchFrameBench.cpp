@@ -73,21 +73,22 @@ void BM_MatchFrame(benchmark::State& state)
 
     chase::bench::AllocationScope allocations(state);
     const btCollisionDispatcher& dispatcher = game.Physics.Objects().Dispatcher;
+    const btAlignedObjectArray<btRigidBody*>& bodies = game.Physics.Objects().World.getNonStaticRigidBodies();
     double manifolds = 0.0;
+    double awake = 0.0;
     for (auto _ : state) {
         game.Runtime.RunFrame();
         manifolds += dispatcher.getNumManifolds();
+        for (int i = 0; i < bodies.size(); ++i) {
+            awake += bodies[i]->isActive() ? 1.0 : 0.0;
+        }
     }
     state.counters["characters"] = bots + 1;
-    // What the physics step works on: contact manifolds (pairs of objects whose bounds meet) in
-    // the mean frame, and the bodies still awake at the end of the stretch.
+    // What the physics step works on, in the mean frame: contact manifolds (pairs of objects
+    // whose bounds meet) and awake bodies (the living characters' capsules, and the dead's bones
+    // until they come to rest).
     state.counters["manifolds"] = benchmark::Counter(manifolds, benchmark::Counter::kAvgIterations);
-    int awake = 0;
-    btDiscreteDynamicsWorld& world = game.Physics.Objects().World;
-    for (int i = 0; i < world.getNonStaticRigidBodies().size(); ++i) {
-        awake += world.getNonStaticRigidBodies()[i]->isActive() ? 1 : 0;
-    }
-    state.counters["awake"] = awake;
+    state.counters["awake"] = benchmark::Counter(awake, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
