@@ -358,13 +358,29 @@ void NavMesh::FillFilter(dtQueryFilter& filter, bool withLinks) const
 
 std::uint32_t NavMesh::FindNearest(const Vector3& position, const Vector3& extents, Vector3& nearest) const
 {
+    // Bit for bit: a point that compares equal but differs in the sign of a zero may be answered
+    // with a differently signed zero.
+    const auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
+    for (int i = 0; i < m_NearestAnswerCount; ++i) {
+        const NearestAnswer& answer = m_NearestAnswers[static_cast<std::size_t>(i)];
+        if (same(answer.Position, position) && same(answer.Extents, extents)) {
+            nearest = answer.Nearest;
+            return answer.Polygon;
+        }
+    }
+    // The nearest polygon is a matter of flags alone: area costs play no part.
     dtQueryFilter filter;
-    FillFilter(filter, false);
+    filter.setIncludeFlags(NavMeshBuilder::SurfaceFlag);
+    filter.setExcludeFlags(NavMeshBuilder::DisabledFlag);
     dtPolyRef ref = 0;
     nearest = position;
     if (dtStatusFailed(m_Query->findNearestPoly(&position.x, &extents.x, &filter, &ref, &nearest.x))) {
-        return 0;
+        ref = 0;
     }
+    NearestAnswer& slot = m_NearestAnswers[static_cast<std::size_t>(m_NextNearestAnswer)];
+    slot = NearestAnswer{position, extents, nearest, ref};
+    m_NextNearestAnswer = (m_NextNearestAnswer + 1) % RememberedAnswers;
+    m_NearestAnswerCount = std::min(m_NearestAnswerCount + 1, RememberedAnswers);
     return ref;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/navigation/NavMeshPath.h"
 #include "engine/navigation/NavMeshSource.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -97,7 +98,8 @@ private:
     // The filter of paths (surface and active links) or of walking (surface only), with the
     // current area costs.
     void FillFilter(dtQueryFilter& filter, bool withLinks) const;
-    // The surface polygon nearest to `position` within `extents`; 0 when none.
+    // The surface polygon nearest to `position` within `extents`; 0 when none. Answers are
+    // remembered for a few points (see NearestAnswer).
     std::uint32_t FindNearest(const Vector3& position, const Vector3& extents, Vector3& nearest) const;
     // The index of the link whose polygon `ref` is; -1 when it is none.
     int LinkIndexOfPolygon(std::uint32_t ref) const;
@@ -113,6 +115,22 @@ private:
     std::vector<LinkState> m_LinkStates;
     dtNavMesh* m_NavMesh = nullptr;
     dtNavMeshQuery* m_Query = nullptr;
+
+    // The last few answers of FindNearest. Agents often ask about the very same point in one
+    // frame (the hunters chasing one survivor each ask where it stands), and the surface polygons
+    // never change while the mesh lives (switching a link changes only the link's polygon, which
+    // the nearest-surface query never looks at), so the answer for the same point and box, bit
+    // for bit, is the one Detour gave before.
+    struct NearestAnswer {
+        Vector3 Position;
+        Vector3 Extents;
+        Vector3 Nearest;
+        std::uint32_t Polygon = 0;
+    };
+    static constexpr int RememberedAnswers = 8;
+    mutable std::array<NearestAnswer, RememberedAnswers> m_NearestAnswers{};
+    mutable int m_NearestAnswerCount = 0;
+    mutable int m_NextNearestAnswer = 0;
 };
 
 } // namespace engine

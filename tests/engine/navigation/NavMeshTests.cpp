@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,36 @@ TEST_F(NavMeshTest, SamplePositionFindsTheNearestSurface)
     NavMeshHit hit;
     EXPECT_FALSE(mesh->SamplePosition({2.0f, 0.0f, 2.0f}, hit, 0.0f));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "positive distance"));
+}
+
+TEST_F(NavMeshTest, SamplePositionAnswersAPointAskedAgainAsAtFirst)
+{
+    // Answers are remembered for a few points. Points on the open floor either side of the wall,
+    // at three heights, each land straight below themselves; asked again after many others, in
+    // the other order and twice running, each gets the answer it got first, bit for bit.
+    const auto mesh = NavMesh::Build(chase::testing::WallRoom());
+    ASSERT_NE(mesh, nullptr);
+    std::vector<Vector3> points;
+    for (const float x : {0.8f, 1.6f, 2.4f, 3.2f, 6.8f, 7.6f, 8.4f, 9.2f}) {
+        for (int j = 0; j < 7; ++j) {
+            points.push_back({x, 0.4f * static_cast<float>(j % 3), 0.8f + 1.4f * static_cast<float>(j)});
+        }
+    }
+    std::vector<NavMeshHit> first(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(fmt::format("{}", points[i]));
+        ASSERT_TRUE(mesh->SamplePosition(points[i], first[i], 1.0f));
+        ExpectNear(first[i].Position, {points[i].x, 0.1f, points[i].z}, 0.02f);
+    }
+    for (std::size_t n = points.size(); n-- > 0;) {
+        for (int again = 0; again < 2; ++again) {
+            SCOPED_TRACE(fmt::format("{} (asked again: {})", points[n], again));
+            NavMeshHit hit;
+            EXPECT_TRUE(mesh->SamplePosition(points[n], hit, 1.0f));
+            EXPECT_EQ(std::memcmp(&hit.Position, &first[n].Position, sizeof(Vector3)), 0);
+            EXPECT_EQ(hit.Distance, first[n].Distance);
+        }
+    }
 }
 
 TEST_F(NavMeshTest, LinksJoinFloorsAcrossTheGapAndDownTheLedge)
