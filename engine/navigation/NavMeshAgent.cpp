@@ -150,7 +150,13 @@ void NavMeshAgent::FillCrowdParams(dtCrowdAgentParams& params) const
     params.collisionQueryRange = Mathf::Min(radius * 12.0f, 12.0f);
     params.pathOptimizationRange = Mathf::Max(radius * 30.0f, 5.0f);
     params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    // The shortcut search casts a ray along the corridor for one that skips polygons; a corridor
+    // of one polygon has none to skip (whatever the ray finds, the corridor stays as it is), so
+    // the ray is left out.
+    if (!m_SinglePolygonCorridor) {
+        params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+    }
     // An agent held still (a zero velocity request) has nothing to steer: with a desired speed of
     // zero every velocity the avoidance would sample is zero, and so is the one it picks, so the
     // sampling is left out (the others still steer round it).
@@ -185,6 +191,7 @@ void NavMeshAgent::JoinCrowd()
     m_SpeedLimit = std::numeric_limits<float>::infinity();
     m_FinalApproach = false;
     m_HeldStill = false;
+    m_SinglePolygonCorridor = false;
     dtCrowdAgentParams params;
     FillCrowdParams(params);
     m_CrowdSpeed = params.maxSpeed;
@@ -375,6 +382,18 @@ void NavMeshAgent::SteerIdle()
     m_System->Crowd()->requestMoveVelocity(m_CrowdIndex, zero);
     m_DesiredVelocity = Vector3::Zero();
     SetHeldStill(true);
+}
+
+void NavMeshAgent::NoteCorridorLength()
+{
+    const dtCrowdAgent* agent = CrowdAgent();
+    // Only a corridor the crowd follows as it is: one it plans afresh could grow before the search.
+    const bool single = agent != nullptr && agent->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                        agent->corridor.getPathCount() == 1;
+    if (single != m_SinglePolygonCorridor) {
+        m_SinglePolygonCorridor = single;
+        PushCrowdParams();
+    }
 }
 
 void NavMeshAgent::SetHeldStill(bool held)

@@ -186,6 +186,9 @@ private:
     void SteerIdle();
     // Whether the crowd's request for the agent is to stand still; its avoidance follows.
     void SetHeldStill(bool held);
+    // Whether the corridor the crowd is about to follow is a single polygon; its shortcut
+    // search follows. Called after the frame's planning, right before the crowd moves.
+    void NoteCorridorLength();
     void ClearPath();
     void ClearLinks();
     void EnterLink();
@@ -232,6 +235,7 @@ private:
     bool m_Braking = false;
     bool m_FinalApproach = false; // close to the end: avoidance is off
     bool m_HeldStill = false;     // asked to stand still: avoidance is off
+    bool m_SinglePolygonCorridor = false; // no shortcut search
     NavMeshPathStatus m_PathStatus = NavMeshPathStatus::PathInvalid;
     float m_RemainingDistance = 0.0f;
     float m_SpeedLimit = std::numeric_limits<float>::infinity();
