@@ -228,8 +228,21 @@ void CharacterLocomotion::UpdateLocomotion()
 
 void CharacterLocomotion::UpdateGrounded()
 {
-    const bool grounded = CheckIsGrounded(false);
+    // The step makes two ground checks from the same point along the same way: this one, and the
+    // shorter touching one in the vertical deflection, with nothing in between that moves anything.
+    // The touching one is cast first: ground it touches lies within the longer reach as well, so
+    // then the longer cast is not made, and its answer is kept for the deflection. A grounded
+    // change is announced as before, with the touching check's results not yet seen; its listeners
+    // may move things, so after one the deflection casts again.
+    const bool standsOnGround = m_StandsOnGround;
+    const float groundHeight = m_GroundHeight;
+    m_TouchCheckFound = CheckIsGrounded(true);
+    const bool grounded = m_TouchCheckFound || CheckIsGrounded(false);
+    m_TouchCheckDone = true;
     if (grounded != m_IsGrounded) {
+        m_TouchCheckDone = false;
+        m_StandsOnGround = standsOnGround;
+        m_GroundHeight = groundHeight;
         m_IsGrounded = grounded;
         EventHandler::Execute(&GetSceneObject(), CharacterEvents::OnCharacterIsGroundedChanged, grounded);
     }
@@ -334,7 +347,9 @@ void CharacterLocomotion::DeflectHorizontalCollisions()
 
 void CharacterLocomotion::DeflectVerticalCollisions()
 {
-    if (CheckIsGrounded(true)) {
+    const bool touchesGround = m_TouchCheckDone ? m_TouchCheckFound : CheckIsGrounded(true);
+    m_TouchCheckDone = false;
+    if (touchesGround) {
         m_GravityAmount = 0.0f;
         m_Gravity = Vector3::Zero();
     } else {

@@ -40,9 +40,11 @@ namespace MovementTypes = Controller::Character::MovementTypes;
 // Call order per physics step (the locomotion handler drives it):
 //   Move(...)            input vector, heading and step length for this step;
 //   (abilities)          may change InputVector, Yaw, SpeedMultiplier, IsGrounded, add forces;
-//   UpdateLocomotion()   the step proper; it issues exactly four physics queries (two grounded
-//                        sphere casts, one wall ray, one stickiness sphere cast) and allocates
-//                        nothing.
+//   UpdateLocomotion()   the step proper; it allocates nothing and issues up to four physics
+//                        queries (two grounded sphere casts, one wall ray, one stickiness sphere
+//                        cast): three when the shorter grounded cast touches ground, which
+//                        answers the longer one too; five in a step that changes IsGrounded,
+//                        whose listeners may move things before the touching check is needed.
 //
 // The body should be dynamic, without world gravity and with its rotation frozen; the capsule
 // stands with its bottom at the character's origin.
@@ -190,6 +192,10 @@ private:
     // touched (m): stickiness holds the character on that ground, never below it.
     bool m_StandsOnGround = false;
     float m_GroundHeight = 0.0f;
+    // The touching ground check was already cast in this step's grounded check, with this answer,
+    // and nothing has happened since that could change it (no grounded change was announced).
+    bool m_TouchCheckDone = false;
+    bool m_TouchCheckFound = false;
     // This step's stickiness probe found ground under the feet, at this height (m): the step
     // ends no lower.
     bool m_StickGroundFound = false;

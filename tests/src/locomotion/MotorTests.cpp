@@ -209,7 +209,7 @@ TEST_F(MotorTest, YawIsAnAbsoluteHeading)
     EXPECT_NEAR(motor.Rotation().EulerAngles().y, 10.0f, 1e-3f);
 }
 
-TEST_F(MotorTest, EveryStepIssuesFourQueriesAndAllocatesNothing)
+TEST_F(MotorTest, EveryStepIssuesThreeToFiveQueriesAndAllocatesNothing)
 {
     MakeFloor();
     MakeBox("Wall", {2.5f, 1.0f, 0.0f}, {1.0f, 2.0f, 4.0f});
@@ -218,17 +218,56 @@ TEST_F(MotorTest, EveryStepIssuesFourQueriesAndAllocatesNothing)
     Listen(motor);
     StepMotor(motor, {0.0f, 1.0f}, 90.0f); // warm up
 
+    int standing = 0;
     for (int step = 0; step < 300; ++step) {
+        const bool wasGrounded = motor.IsGrounded();
         const std::uint64_t queries = chase::testing::PhysicsQueryCount();
         const std::uint64_t allocations = chase::testing::AllocationCount();
         motor.Move(0.0f, 1.0f, 90.0f, Step);
         motor.UpdateLocomotion();
-        ASSERT_EQ(chase::testing::PhysicsQueryCount() - queries, 4u) << "step " << step;
+        const std::uint64_t issued = chase::testing::PhysicsQueryCount() - queries;
+        // A change casts the touching check once more, after the news.
+        const std::uint64_t extra = motor.IsGrounded() != wasGrounded ? 1u : 0u;
+        ASSERT_TRUE(issued == 3u + extra || issued == 4u + extra) << "step " << step << ": " << issued;
+        standing += issued == 3u ? 1 : 0;
         ASSERT_EQ(chase::testing::AllocationCount() - allocations, 0u) << "step " << step;
         m_Physics.SimulateStep(Step);
     }
+    EXPECT_GT(standing, 250);
     EXPECT_EQ(m_Grounded.Values, std::vector<bool>{true});
     EXPECT_NEAR(motor.Position().x, 2.0f - Radius, 2e-3f);
+}
+
+// The two grounded checks reach differently far: the touching one (a 0.24 m probe from the
+// capsule's centre, 0.9 m up) meets the floor with the feet up to 0.08 m above it, the longer one
+// up to 0.32 m. The longer one is cast only when the touching one finds nothing, and after a
+// grounded change is announced the touching one is cast again (the listeners may have moved
+// things): each answers as if cast on its own, at one query more for the change.
+TEST_F(MotorTest, TheLongerGroundedCheckIsCastOnlyWhenTheTouchingOneMisses)
+{
+    MakeFloor();
+    struct Case {
+        float Height; // of the feet above the floor (m)
+        bool WasGrounded;
+        bool Grounded;
+        std::uint64_t Queries;
+    };
+    const Case cases[] = {
+        {0.0f, true, true, 3u},   {0.07f, true, true, 3u}, {0.2f, true, true, 4u},
+        {0.5f, false, false, 4u}, {0.0f, false, true, 4u}, {0.5f, true, false, 5u},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        CharacterLocomotion& motor = MakeWalker({x, c.Height, 0.0f});
+        x += 3.0f;
+        m_Physics.SimulateStep(Step);
+        motor.SetIsGrounded(c.WasGrounded);
+        const std::uint64_t queries = chase::testing::PhysicsQueryCount();
+        motor.Move(0.0f, 0.0f, 0.0f, Step);
+        motor.UpdateLocomotion();
+        EXPECT_EQ(motor.IsGrounded(), c.Grounded) << "feet " << c.Height << " m up";
+        EXPECT_EQ(chase::testing::PhysicsQueryCount() - queries, c.Queries) << "feet " << c.Height << " m up";
+    }
 }
 
 TEST_F(MotorTest, HeightChangeResizesTheCapsuleAboutItsBottom)
