@@ -8,6 +8,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::bullet {
 
@@ -37,6 +38,17 @@ void AddLayers(const btBroadphaseProxy& proxy, std::uint32_t& solid, std::uint32
 }
 
 } // namespace
+
+RaySlabs::RaySlabs(const btVector3& from, const btBroadphaseRayCallback& ray, const btVector3& aabbMin,
+                   const btVector3& aabbMax)
+    : m_From(from), m_Inverse(ray.m_rayDirectionInverse), m_GrowMin(aabbMin), m_GrowMax(aabbMax),
+      m_LambdaMax(ray.m_lambda_max)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        m_Negative[axis] = ray.m_signs[axis] != 0;
+        m_Infinite = m_Infinite || std::isinf(ray.m_rayDirectionInverse[axis]);
+    }
+}
 
 void QueryTree::Reserve(std::size_t proxies)
 {
@@ -104,19 +116,22 @@ void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& fro
                         const btVector3& aabbMin, const btVector3& aabbMax, QueryLayers layers)
 {
     Refresh(broadphase);
+    const RaySlabs slabs(from, callback, aabbMin, aabbMax);
+    // Bullet's test of a node against the ray, to the bit.
+    auto reaches = [&](const btDbvtAabbMm& volume) {
+        if (!slabs.NeedsBullet()) {
+            return slabs.Reaches(volume);
+        }
+        const btVector3 bounds[2] = {volume.Mins() - aabbMax, volume.Maxs() - aabbMin};
+        btScalar tmin = 1.0f;
+        return btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
+                          callback.m_lambda_max);
+    };
     const std::size_t count = m_Nodes.size();
     std::size_t i = 0;
     while (i < count) {
         const Node& node = m_Nodes[i];
-        if (!Wanted(node, layers)) {
-            i = node.End;
-            continue;
-        }
-        // Bullet's test of a node against the ray, to the bit.
-        const btVector3 bounds[2] = {node.Volume.Mins() - aabbMax, node.Volume.Maxs() - aabbMin};
-        btScalar tmin = 1.0f;
-        if (!btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
-                        callback.m_lambda_max)) {
+        if (!Wanted(node, layers) || !reaches(node.Volume)) {
             i = node.End;
             continue;
         }

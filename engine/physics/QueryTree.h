@@ -18,6 +18,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +29,47 @@ namespace engine::bullet {
 struct QueryLayers {
     std::uint32_t Solid;
     std::uint32_t Trigger;
+};
+
+// Bullet's test of a ray against a box (btRayAabb2 of the box's bounds grown by the query's
+// box), with the same arithmetic and so the same answer to the bit, but laid out for a walk that
+// makes it at every node: what depends only on the ray is worked out once, the near and far side
+// of each axis are chosen by the ray's signs instead of by an index into a stack array, and the
+// slabs are met in one comparison of the latest entry with the earliest exit instead of one
+// branch each. Bullet's answer is the same: each axis's entry comes no later than its exit, so
+// "no entry after another axis's exit" is "the latest entry no later than the earliest exit".
+// Not for rays with an infinite inverse direction (a direction component below the smallest
+// normal float): there a product may be NaN, where Bullet's branches give another answer.
+struct RaySlabs {
+    RaySlabs(const btVector3& from, const btBroadphaseRayCallback& ray, const btVector3& aabbMin,
+             const btVector3& aabbMax);
+
+    // Whether any inverse direction is infinite (then use btRayAabb2 itself).
+    bool NeedsBullet() const { return m_Infinite; }
+
+    bool Reaches(const btDbvtAabbMm& volume) const
+    {
+        btScalar enter = 0.0f;
+        btScalar leave = 0.0f;
+        for (int axis = 0; axis < 3; ++axis) {
+            const btScalar low = volume.Mins()[axis] - m_GrowMax[axis];
+            const btScalar high = volume.Maxs()[axis] - m_GrowMin[axis];
+            const btScalar near = ((m_Negative[axis] ? high : low) - m_From[axis]) * m_Inverse[axis];
+            const btScalar far = ((m_Negative[axis] ? low : high) - m_From[axis]) * m_Inverse[axis];
+            enter = axis == 0 ? near : std::max(enter, near);
+            leave = axis == 0 ? far : std::min(leave, far);
+        }
+        return enter <= leave && enter < m_LambdaMax && leave > 0.0f;
+    }
+
+private:
+    btVector3 m_From;
+    btVector3 m_Inverse;
+    btVector3 m_GrowMin;
+    btVector3 m_GrowMax;
+    bool m_Negative[3];
+    btScalar m_LambdaMax;
+    bool m_Infinite = false;
 };
 
 class QueryTree {

@@ -197,6 +197,56 @@ TEST_F(QueryTreeTest, VisitsWhatBulletsWalkAcceptsInBulletsOrderAsTheCrowdMoves)
     ExpectWalksAgree(22);
 }
 
+// The walk's test of a node is Bullet's btRayAabb2 laid out otherwise: it must give Bullet's
+// answer in every case, ties included. On a coarse grid rays start on faces, end on them, run
+// along them and graze edges; a third of the directions have zero components.
+TEST(RaySlabsTest, AnswersAsBulletsRayBoxTestDoes)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> grid(-8, 8);
+    auto coordinate = [&] { return static_cast<float>(grid(random)) * 0.25f; };
+    auto point = [&] { return btVector3(coordinate(), coordinate(), coordinate()); };
+    int reached = 0;
+    int missed = 0;
+    for (int ray = 0; ray < 2000; ++ray) {
+        const btVector3 from = point();
+        btVector3 to = point();
+        if (ray % 3 == 0) {
+            to[ray % 2] = from[ray % 2]; // parallel to a plane
+        }
+        if (ray % 5 == 0) {
+            to = from;
+            to[ray % 3] += coordinate(); // along an axis
+        }
+        if (to == from) {
+            continue;
+        }
+        const Recorder callback(from, to, {0u, 0u});
+        const float grow = static_cast<float>(ray % 4) * 0.125f;
+        const btVector3 growMin(-grow, -grow, -grow);
+        const btVector3 growMax(grow, grow, grow);
+        const engine::bullet::RaySlabs slabs(from, callback, growMin, growMax);
+        ASSERT_FALSE(slabs.NeedsBullet());
+        for (int box = 0; box < 50; ++box) {
+            btVector3 low = point();
+            btVector3 high = point();
+            const btVector3 corner = low;
+            low.setMin(high);
+            high.setMax(corner);
+            const btDbvtVolume volume = btDbvtVolume::FromMM(low, high);
+            const btVector3 bounds[2] = {volume.Mins() - growMax, volume.Maxs() - growMin};
+            btScalar tmin = 1.0f;
+            const bool bullet = btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
+                                           callback.m_lambda_max);
+            ASSERT_EQ(slabs.Reaches(volume), bullet) << "ray " << ray << " box " << box;
+            (bullet ? reached : missed) += 1;
+        }
+    }
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(reached, 5000);
+    EXPECT_GT(missed, 5000);
+}
+
 TEST_F(QueryTreeTest, IsMadeAgainOnlyAfterAChange)
 {
     StepTimes(1);
