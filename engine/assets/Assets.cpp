@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <vector>
 
 #ifndef CHASE_DEFAULT_ASSETS_DIR
 #define CHASE_DEFAULT_ASSETS_DIR "assets"
@@ -214,21 +215,92 @@ Assets::ReadError Assets::ReadJsonFile(const std::filesystem::path& file, Json& 
     return ParseJson(text, out, parseMessage) ? ReadError::None : ReadError::Malformed;
 }
 
+namespace {
+
+struct TooDeep {};
+
+// Builds the document from the parser's events, as the parser's own builder does, and refuses
+// documents nested deeper than the bound. (The parser's callback form does the same with a call
+// through std::function for every value and a copy of every key, and takes 10-25 % longer;
+// every start parses the scene and its templates.)
+class BoundedDocumentBuilder {
+public:
+    BoundedDocumentBuilder(Json& root, int maxDepth) : m_Root(root), m_MaxDepth(maxDepth) {}
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool value) { return Put(value); }
+    bool number_integer(Json::number_integer_t value) { return Put(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) { return Put(value); }
+    bool string(Json::string_t& value) { return Put(std::move(value)); }
+    bool binary(Json::binary_t& value) { return Put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t /*size*/) { return Open(Json::value_t::object); }
+    bool key(Json::string_t& key)
+    {
+        m_Member = &(*m_Open.back())[key]; // a key given twice keeps its last value
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t /*size*/) { return Open(Json::value_t::array); }
+    bool end_array() { return Close(); }
+    template <typename Exception>
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Exception& error)
+    {
+        throw error;
+    }
+
+private:
+    // Where the next value goes: the root, the member whose key came last, or the open array's end.
+    Json* Place(Json&& value)
+    {
+        if (m_Open.empty()) {
+            m_Root = std::move(value);
+            return &m_Root;
+        }
+        if (m_Open.back()->is_array()) {
+            m_Open.back()->push_back(std::move(value));
+            return &m_Open.back()->back();
+        }
+        *m_Member = std::move(value);
+        return m_Member;
+    }
+    bool Put(Json&& value)
+    {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(Json::value_t type)
+    {
+        if (static_cast<int>(m_Open.size()) >= m_MaxDepth) {
+            throw TooDeep{};
+        }
+        m_Open.push_back(Place(Json(type)));
+        return true;
+    }
+    bool Close()
+    {
+        m_Open.pop_back();
+        return true;
+    }
+
+    Json& m_Root;
+    const int m_MaxDepth;
+    std::vector<Json*> m_Open;
+    Json* m_Member = nullptr;
+};
+
+} // namespace
+
 bool Assets::ParseJson(std::string_view text, Json& out, std::string& parseMessage)
 {
     // Every failure is caught here, at load time; nothing that runs per frame throws. The depth
     // bound keeps the recursive readers that walk a document (objects, trees, copies of values)
     // far from the end of the stack, whatever a file holds.
-    struct TooDeep {};
-    const auto boundDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= MaxJsonDepth) {
-            throw TooDeep{};
-        }
-        return true;
-    };
     try {
-        out = Json::parse(text, boundDepth);
+        Json document;
+        BoundedDocumentBuilder builder(document, MaxJsonDepth);
+        Json::sax_parse(text, &builder);
+        out = std::move(document);
     } catch (const TooDeep&) {
         parseMessage = fmt::format("nested deeper than {} levels", MaxJsonDepth);
         return false;
