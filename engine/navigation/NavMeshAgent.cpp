@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -192,6 +193,7 @@ void NavMeshAgent::JoinCrowd()
     m_FinalApproach = false;
     m_HeldStill = false;
     m_SinglePolygonCorridor = false;
+    m_BoundaryDeferred = false;
     dtCrowdAgentParams params;
     FillCrowdParams(params);
     m_CrowdSpeed = params.maxSpeed;
@@ -384,6 +386,12 @@ void NavMeshAgent::SteerIdle()
     SetHeldStill(true);
 }
 
+void NavMeshAgent::PrepareCrowdStep()
+{
+    NoteCorridorLength();
+    PrepareBoundary();
+}
+
 void NavMeshAgent::NoteCorridorLength()
 {
     const dtCrowdAgent* agent = CrowdAgent();
@@ -393,6 +401,49 @@ void NavMeshAgent::NoteCorridorLength()
     if (single != m_SinglePolygonCorridor) {
         m_SinglePolygonCorridor = single;
         PushCrowdParams();
+    }
+}
+
+void NavMeshAgent::PrepareBoundary()
+{
+    // The crowd gathers the walls within the agent's query range again once it has walked a
+    // quarter of the range from where it gathered them last (or they were dropped), for every
+    // walking agent; only avoidance reads them, and gathering them is the dearest query of the
+    // crowd's frame. While the agent does not avoid (held still, on its final approach) the crowd
+    // is handed a stand-in gathered within no range at the very place and moment it would have
+    // gathered the real ones, which it takes as fresh; when the agent avoids again it gets the
+    // walls it would have had, gathered at that place. Gathering depends on nothing but the
+    // polygon, the place, the range and the mesh, which does not change, so the crowd steers by
+    // the same walls as if it had gathered them itself.
+    dtCrowdAgent* agent = CrowdAgent();
+    if (agent == nullptr || agent->state != DT_CROWDAGENT_STATE_WALKING) {
+        return;
+    }
+    dtLocalBoundary& boundary = agent->boundary;
+    dtNavMeshQuery& query = Mesh()->Query();
+    const dtQueryFilter* filter = m_System->WalkFilter();
+    if (m_BoundaryDeferred && std::memcmp(boundary.getCenter(), &m_BoundaryCenter.x, sizeof(Vector3)) != 0) {
+        m_BoundaryDeferred = false; // dropped since (a new place on the surface)
+    }
+    // The crowd's own test, as it makes it. It also gathers walls whose polygons are no longer
+    // valid, which on a mesh that does not change happens only to dropped walls, and those sit
+    // at no place (infinitely far): the distance alone tells.
+    const float refresh = agent->params.collisionQueryRange * 0.25f;
+    const bool stale = dtVdist2DSqr(agent->npos, boundary.getCenter()) > dtSqr(refresh);
+    if ((agent->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0) {
+        if (m_BoundaryDeferred && !stale) {
+            boundary.update(m_BoundaryPolygon, &m_BoundaryCenter.x, m_BoundaryRange, &query, filter);
+        }
+        // Stale, the crowd gathers them now itself.
+        m_BoundaryDeferred = false;
+        return;
+    }
+    if (stale) {
+        m_BoundaryPolygon = agent->corridor.getFirstPoly();
+        m_BoundaryCenter = ToVector(agent->npos);
+        m_BoundaryRange = agent->params.collisionQueryRange;
+        m_BoundaryDeferred = true;
+        boundary.update(m_BoundaryPolygon, agent->npos, 0.0f, &query, filter);
     }
 }
 

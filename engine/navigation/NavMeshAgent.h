@@ -186,9 +186,11 @@ private:
     void SteerIdle();
     // Whether the crowd's request for the agent is to stand still; its avoidance follows.
     void SetHeldStill(bool held);
-    // Whether the corridor the crowd is about to follow is a single polygon; its shortcut
-    // search follows. Called after the frame's planning, right before the crowd moves.
+    // Right before the crowd moves, after the frame's planning: whether the corridor is a single
+    // polygon (its shortcut search follows), and the walls the crowd keeps for its avoidance.
+    void PrepareCrowdStep();
     void NoteCorridorLength();
+    void PrepareBoundary();
     void ClearPath();
     void ClearLinks();
     void EnterLink();
@@ -236,6 +238,13 @@ private:
     bool m_FinalApproach = false; // close to the end: avoidance is off
     bool m_HeldStill = false;     // asked to stand still: avoidance is off
     bool m_SinglePolygonCorridor = false; // no shortcut search
+    // The walls around the agent, kept for its avoidance, are gathered while it does not avoid
+    // only when it avoids again: where (polygon, centre) and how far the crowd would have
+    // gathered them last.
+    bool m_BoundaryDeferred = false;
+    std::uint32_t m_BoundaryPolygon = 0;
+    Vector3 m_BoundaryCenter;
+    float m_BoundaryRange = 0.0f;
     NavMeshPathStatus m_PathStatus = NavMeshPathStatus::PathInvalid;
     float m_RemainingDistance = 0.0f;
     float m_SpeedLimit = std::numeric_limits<float>::infinity();

@@ -238,7 +238,7 @@ void NavMeshSystem::Advance(float seconds)
     m_Mesh->FillFilter(*m_Crowd->getEditableFilter(0), false);
     for (NavMeshAgent* agent : m_Agents) {
         agent->PrepareFrame(seconds);
-        agent->NoteCorridorLength();
+        agent->PrepareCrowdStep();
     }
     if (seconds > 0.0f) {
         m_Crowd->update(seconds, nullptr);
