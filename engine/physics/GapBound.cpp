@@ -1,4 +1,5 @@
 #include "engine/physics/BulletWorld.h"
+#include "engine/physics/CapsuleBox.h"
 #include "engine/physics/GapBound.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -74,6 +75,75 @@ public:
     }
 };
 
+// A capsule and a box: the gap bound, then the closed form of CapsuleBox.cpp in place of Bullet's
+// GJK and EPA, its one point a pass added to the pair's manifold as Bullet's convex pair adds the
+// point GJK finds (the manifold keeps up to four over the passes).
+class CapsuleBoxAlgorithm final : public btActivatingCollisionAlgorithm {
+public:
+    CapsuleBoxAlgorithm(btPersistentManifold* manifold, const btCollisionAlgorithmConstructionInfo& info,
+                        const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
+        : btActivatingCollisionAlgorithm(info, body0, body1), m_Manifold(manifold)
+    {
+    }
+
+    ~CapsuleBoxAlgorithm() override
+    {
+        if (m_OwnsManifold && m_Manifold != nullptr) {
+            m_dispatcher->releaseManifold(m_Manifold);
+        }
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& /*info*/, btManifoldResult* result) override
+    {
+        if (m_Manifold == nullptr) {
+            m_Manifold = m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+            m_OwnsManifold = true;
+        }
+        const btScalar kept = m_Manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+        if (m_Manifold->getNumContacts() == 0 && GapLowerBound(*body0, *body1) > kept + BoundSlack) {
+            return;
+        }
+        result->setPersistentManifold(m_Manifold);
+        const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper& capsule = capsuleFirst ? *body0 : *body1;
+        const btCollisionObjectWrapper& box = capsuleFirst ? *body1 : *body0;
+        const CapsuleBoxContact contact =
+            ClosestCapsuleBox(*static_cast<const btCapsuleShape*>(capsule.getCollisionShape()), capsule.getWorldTransform(),
+                              *static_cast<const btBoxShape*>(box.getCollisionShape()), box.getWorldTransform());
+        if (contact.Distance < kept) {
+            // The normal points at the first body, from a point on the second.
+            if (capsuleFirst) {
+                result->addContactPoint(contact.Normal, contact.PointOnBox, contact.Distance);
+            } else {
+                result->addContactPoint(-contact.Normal, contact.PointOnBox + contact.Normal * contact.Distance,
+                                        contact.Distance);
+            }
+        }
+        if (m_OwnsManifold) {
+            result->refreshContactPoints();
+        }
+    }
+
+    // Bodies here have no continuous collision detection.
+    btScalar calculateTimeOfImpact(btCollisionObject* /*body0*/, btCollisionObject* /*body1*/,
+                                   const btDispatcherInfo& /*info*/, btManifoldResult* /*result*/) override
+    {
+        return 1.0f;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        if (m_Manifold != nullptr && m_OwnsManifold) {
+            manifolds.push_back(m_Manifold);
+        }
+    }
+
+private:
+    btPersistentManifold* m_Manifold = nullptr;
+    bool m_OwnsManifold = false;
+};
+
 } // namespace
 
 btScalar CapsuleGapLowerBound(const btCapsuleShape& capsule, const btTransform& capsulePose, const btCollisionShape& other,
@@ -101,8 +171,15 @@ btCollisionAlgorithm* GapBoundedPairs::CreateCollisionAlgorithm(btCollisionAlgor
                                                                const btCollisionObjectWrapper* body0,
                                                                const btCollisionObjectWrapper* body1)
 {
-    static_assert(sizeof(GapBoundedAlgorithm) == sizeof(btConvexConvexAlgorithm),
+    static_assert(sizeof(GapBoundedAlgorithm) == sizeof(btConvexConvexAlgorithm) &&
+                      sizeof(CapsuleBoxAlgorithm) <= sizeof(btConvexConvexAlgorithm),
                   "the dispatcher's pool holds blocks of Bullet's own algorithms");
+    const bool sphere = body0->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE ||
+                        body1->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    if (!sphere) {
+        void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleBoxAlgorithm));
+        return new (memory) CapsuleBoxAlgorithm(info.m_manifold, info, body0, body1);
+    }
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(GapBoundedAlgorithm));
     return new (memory) GapBoundedAlgorithm(info.m_manifold, info, body0, body1, m_PenetrationSolver,
                                             m_PerturbationIterations, m_PerturbationThreshold);
