@@ -111,32 +111,44 @@ private:
 // pairs stay in the order they are added; the cache ends as empty as it began).
 void GrowEmptyPairCache(btOverlappingPairCache& cache, btDispatcher& dispatcher, int pairs);
 
-// Bullet's broadphase, with the copy of its trees that queries walk; whatever changes the trees
-// puts the copy out of date.
+// Bullet's broadphase, with the copy of its trees that queries walk; whatever changes a tree
+// puts its copy out of date. A proxy's set is the fixed one (1) once it has settled there
+// (`stage` STAGECOUNT); new proxies go into the dynamic one (0), and a fixed proxy that moves goes
+// back to it. At each pass the dynamic set's tree is rebalanced, and the fixed set's takes the
+// proxies that stopped moving and is rebalanced while it has some left to go over: either shows
+// in its leaf count or its count of rebalancing passes (`m_opath`).
 class Broadphase final : public btDbvtBroadphase {
 public:
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                    int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override
     {
-        Queries.Invalidate();
+        Queries.Invalidate(DYNAMIC_SET);
         return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
                                              collisionFilterMask, dispatcher);
     }
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override
     {
-        Queries.Invalidate();
+        Queries.Invalidate(SetOf(proxy));
         btDbvtBroadphase::destroyProxy(proxy, dispatcher);
     }
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override
     {
-        Queries.Invalidate();
+        Queries.Invalidate(SetOf(proxy));
+        Queries.Invalidate(DYNAMIC_SET);
         btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     }
     void calculateOverlappingPairs(btDispatcher* dispatcher) override
     {
-        Queries.Invalidate();
+        const btDbvt& fixed = m_sets[FIXED_SET];
+        const btDbvtNode* root = fixed.m_root;
+        const int leaves = fixed.m_leaves;
+        const unsigned passes = fixed.m_opath;
+        Queries.Invalidate(DYNAMIC_SET);
         btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+        if (fixed.m_root != root || fixed.m_leaves != leaves || fixed.m_opath != passes) {
+            Queries.Invalidate(FIXED_SET);
+        }
     }
     void resetPool(btDispatcher* dispatcher) override
     {
@@ -145,6 +157,12 @@ public:
     }
 
     QueryTree Queries;
+
+private:
+    static int SetOf(const btBroadphaseProxy* proxy)
+    {
+        return static_cast<const btDbvtProxy*>(proxy)->stage == STAGECOUNT ? FIXED_SET : DYNAMIC_SET;
+    }
 };
 
 // Bullet's convex pairs of a capsule and a box or a ball, made to skip the narrow phase while

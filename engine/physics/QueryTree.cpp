@@ -52,10 +52,12 @@ RaySlabs::RaySlabs(const btVector3& from, const btBroadphaseRayCallback& ray, co
 
 void QueryTree::Reserve(std::size_t proxies)
 {
-    // A tree of n leaves has 2n - 1 nodes; the two trees share the proxies.
+    // A tree of n leaves has 2n - 1 nodes, and either tree may come to hold every proxy.
     const std::size_t nodes = 2 * proxies;
-    if (m_Nodes.capacity() < nodes) {
-        m_Nodes.reserve(nodes + nodes / 2);
+    if (m_Stack.capacity() < nodes) {
+        for (std::vector<Node>& tree : m_Trees) {
+            tree.reserve(nodes + nodes / 2);
+        }
         m_Stack.reserve(nodes + nodes / 2);
         m_Parents.reserve(nodes + nodes / 2);
     }
@@ -63,44 +65,40 @@ void QueryTree::Reserve(std::size_t proxies)
 
 void QueryTree::Refresh(const btDbvtBroadphase& broadphase)
 {
-    if (m_Current && m_LayerRevision == SceneObject::LayerRevision()) {
+    if (m_LayerRevision != SceneObject::LayerRevision()) {
+        Invalidate();
+    }
+    if (m_Current[0] && m_Current[1]) {
         return;
     }
-    m_Nodes.clear();
-    m_Parents.clear();
-    Append(broadphase.m_sets[0].m_root);
-    Append(broadphase.m_sets[1].m_root);
-    // Children follow their parents: going backwards, every subtree is complete before its
-    // root is reached.
-    for (std::size_t i = m_Nodes.size(); i-- > 0;) {
-        const std::uint32_t parent = m_Parents[i];
-        if (parent != i) {
-            Node& up = m_Nodes[parent];
-            up.Solid |= m_Nodes[i].Solid;
-            up.Trigger |= m_Nodes[i].Trigger;
-            up.End = std::max(up.End, m_Nodes[i].End);
+    for (int set = 0; set < 2; ++set) {
+        if (!m_Current[set]) {
+            Copy(broadphase.m_sets[set].m_root, m_Trees[set]);
+            m_Current[set] = true;
+            ++m_TreeCopies[set];
         }
     }
-    m_Current = true;
     m_LayerRevision = SceneObject::LayerRevision();
     ++m_Builds;
 }
 
 // Copies one tree in the order Bullet's walks visit it: a node, then its second child's subtree,
 // then its first's (they take nodes off a stack onto which the first child went first).
-void QueryTree::Append(const btDbvtNode* root)
+void QueryTree::Copy(const btDbvtNode* root, std::vector<Node>& nodes)
 {
+    nodes.clear();
+    m_Parents.clear();
     if (root == nullptr) {
         return;
     }
     m_Stack.clear();
-    m_Stack.push_back({root, static_cast<std::uint32_t>(m_Nodes.size())});
+    m_Stack.push_back({root, 0u});
     do {
         const Pending pending = m_Stack.back();
         m_Stack.pop_back();
         const btDbvtNode& node = *pending.Node;
-        const auto index = static_cast<std::uint32_t>(m_Nodes.size());
-        Node& copy = m_Nodes.emplace_back(Node{node.volume, nullptr, 0u, 0u, index + 1});
+        const auto index = static_cast<std::uint32_t>(nodes.size());
+        Node& copy = nodes.emplace_back(Node{node.volume, nullptr, 0u, 0u, index + 1});
         m_Parents.push_back(pending.Parent);
         if (node.isinternal()) {
             m_Stack.push_back({node.childs[0], index});
@@ -110,6 +108,14 @@ void QueryTree::Append(const btDbvtNode* root)
             AddLayers(*copy.Proxy, copy.Solid, copy.Trigger);
         }
     } while (!m_Stack.empty());
+    // Children follow their parents: going backwards, every subtree is complete before its
+    // root is reached.
+    for (std::size_t i = nodes.size(); i-- > 1;) {
+        Node& up = nodes[m_Parents[i]];
+        up.Solid |= nodes[i].Solid;
+        up.Trigger |= nodes[i].Trigger;
+        up.End = std::max(up.End, nodes[i].End);
+    }
 }
 
 void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
@@ -127,18 +133,20 @@ void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& fro
         return btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
                           callback.m_lambda_max);
     };
-    const std::size_t count = m_Nodes.size();
-    std::size_t i = 0;
-    while (i < count) {
-        const Node& node = m_Nodes[i];
-        if (!Wanted(node, layers) || !reaches(node.Volume)) {
-            i = node.End;
-            continue;
+    for (const std::vector<Node>& tree : m_Trees) {
+        const std::size_t count = tree.size();
+        std::size_t i = 0;
+        while (i < count) {
+            const Node& node = tree[i];
+            if (!Wanted(node, layers) || !reaches(node.Volume)) {
+                i = node.End;
+                continue;
+            }
+            if (node.Proxy != nullptr) {
+                callback.process(node.Proxy);
+            }
+            ++i;
         }
-        if (node.Proxy != nullptr) {
-            callback.process(node.Proxy);
-        }
-        ++i;
     }
 }
 
@@ -147,18 +155,20 @@ void QueryTree::AabbTest(const btDbvtBroadphase& broadphase, const btVector3& aa
 {
     Refresh(broadphase);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    const std::size_t count = m_Nodes.size();
-    std::size_t i = 0;
-    while (i < count) {
-        const Node& node = m_Nodes[i];
-        if (!Wanted(node, layers) || !Intersect(node.Volume, bounds)) {
-            i = node.End;
-            continue;
+    for (const std::vector<Node>& tree : m_Trees) {
+        const std::size_t count = tree.size();
+        std::size_t i = 0;
+        while (i < count) {
+            const Node& node = tree[i];
+            if (!Wanted(node, layers) || !Intersect(node.Volume, bounds)) {
+                i = node.End;
+                continue;
+            }
+            if (node.Proxy != nullptr) {
+                callback.process(node.Proxy);
+            }
+            ++i;
         }
-        if (node.Proxy != nullptr) {
-            callback.process(node.Proxy);
-        }
-        ++i;
     }
 }
 

@@ -11,10 +11,11 @@
 // Bullet's own box tests, so a query finds exactly what it found through Bullet's walk, ties
 // between equal hits included.
 //
-// The copy is made again at the first query after anything it was made from may have changed:
-// a proxy made, removed or moved, the broadphase's pass at each step (which reshapes the trees),
-// any object's layer, or a flush of the world's pending changes (colliders placed, triggers
-// switched).
+// Each tree's copy is made again at the first query after anything it was made from may have
+// changed: a proxy made, removed or moved in it, the broadphase's pass at each step (which
+// reshapes the dynamic set's tree, and the fixed set's when proxies settle into it or it is
+// rebalanced), any object's layer, or a flush of the world's pending changes (colliders placed,
+// triggers switched: both trees).
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
@@ -74,8 +75,11 @@ private:
 
 class QueryTree {
 public:
-    // Out of date: made again at the next query.
-    void Invalidate() { m_Current = false; }
+    // Both trees out of date (the colliders behind the proxies may have changed): made again at
+    // the next query.
+    void Invalidate() { m_Current[0] = m_Current[1] = false; }
+    // One of the broadphase's trees out of date: 0 the dynamic set's, 1 the fixed set's.
+    void Invalidate(int set) { m_Current[set] = false; }
 
     // Room for the trees of this many proxies, so that remaking the copy allocates nothing.
     void Reserve(std::size_t proxies);
@@ -90,8 +94,10 @@ public:
     void AabbTest(const btDbvtBroadphase& broadphase, const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback, QueryLayers layers);
 
-    // How many times the copy was made (for tests).
+    // How many times the copy was brought up to date, and how many times each tree was copied
+    // (for tests).
     std::uint64_t Builds() const { return m_Builds; }
+    std::uint64_t TreeCopies(int set) const { return m_TreeCopies[set]; }
 
 private:
     struct Node {
@@ -103,7 +109,7 @@ private:
     };
 
     void Refresh(const btDbvtBroadphase& broadphase);
-    void Append(const btDbvtNode* root);
+    void Copy(const btDbvtNode* root, std::vector<Node>& nodes);
 
     static bool Wanted(const Node& node, QueryLayers layers)
     {
@@ -116,12 +122,16 @@ private:
         std::uint32_t Parent;
     };
 
-    std::vector<Node> m_Nodes;            // set 0's tree, then set 1's
-    std::vector<std::uint32_t> m_Parents; // each node's parent's index (a root its own)
+    // The dynamic set's tree, then the fixed set's, as Bullet's walks take them. They are kept
+    // apart because the fixed set's (the map, and whatever has settled) mostly stays as it is
+    // while the dynamic set's changes at every step.
+    std::vector<Node> m_Trees[2];
+    std::vector<std::uint32_t> m_Parents; // while copying: each node's parent's index (the root its own)
     std::vector<Pending> m_Stack;         // while copying
-    bool m_Current = false;
+    bool m_Current[2] = {false, false};
     std::uint64_t m_LayerRevision = 0;
     std::uint64_t m_Builds = 0;
+    std::uint64_t m_TreeCopies[2] = {0, 0};
 };
 
 } // namespace engine::bullet

@@ -247,6 +247,40 @@ TEST(RaySlabsTest, AnswersAsBulletsRayBoxTestDoes)
     EXPECT_GT(missed, 5000);
 }
 
+// The fixed set's tree is copied again only when it changed: balls settling into it (after which
+// Bullet rebalances it for a while), a static box moved. Checked step by step, so that a change
+// the copy missed shows at once.
+TEST_F(QueryTreeTest, TheFixedTreeIsCopiedAgainOnlyAfterItChanges)
+{
+    engine::bullet::QueryTree& queries = Broadphase().Queries;
+    auto stepAndCompare = [&](int steps, int seed) {
+        const std::uint64_t fixed = queries.TreeCopies(1);
+        const std::uint64_t dynamic = queries.TreeCopies(0);
+        for (int step = 0; step < steps; ++step) {
+            StepTimes(1);
+            ExpectWalksAgree(seed + step);
+        }
+        EXPECT_EQ(queries.TreeCopies(0) - dynamic, static_cast<std::uint64_t>(steps));
+        return queries.TreeCopies(1) - fixed;
+    };
+    // Balls falling and coming to rest pass into the fixed set.
+    EXPECT_GT(stepAndCompare(40, 100), 0u);
+    // Once all is at rest and Bullet is done rebalancing it (for some steps after each body that
+    // settles), the fixed set's copy is kept from step to step, and still walks as Bullet does.
+    int kept = 0;
+    for (int step = 0; step < 2000 && kept < 20; ++step) {
+        const std::uint64_t fixed = queries.TreeCopies(1);
+        StepTimes(1);
+        RaycastAt({0.0f, 10.0f, 0.0f});
+        kept = queries.TreeCopies(1) == fixed ? kept + 1 : 0;
+    }
+    ASSERT_EQ(kept, 20);
+    ExpectWalksAgree(200);
+    // A static box (the first thing) moved by game code leaves the fixed set at the next step.
+    m_Things[0]->GetTransform().SetPosition({0.5f, 2.0f, 0.5f});
+    EXPECT_GT(stepAndCompare(1, 300), 0u);
+}
+
 TEST_F(QueryTreeTest, IsMadeAgainOnlyAfterAChange)
 {
     StepTimes(1);
