@@ -7,7 +7,7 @@
 
 namespace engine {
 
-SceneObject::SceneObject(std::string name) : m_Name(std::move(name)), m_Transform(*this) {}
+SceneObject::SceneObject(std::string name) : m_Transform(*this), m_Name(std::move(name)) {}
 
 SceneObject::~SceneObject() = default;
 

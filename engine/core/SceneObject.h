@@ -100,12 +100,14 @@ private:
     void DisableForDestroy();
     void FinishDestroy();
 
-    std::string m_Name;
-    Transform m_Transform;
-    std::vector<Component*> m_Components;
-    std::vector<std::unique_ptr<Component>> m_OwnedComponents;
+    // The layer and the transform's revision lead: the physics sync reads both for every body
+    // every step, and side by side they share a cache line.
     int m_Layer = 0;
     static inline std::uint64_t s_LayerRevision = 0;
+    Transform m_Transform;
+    std::string m_Name;
+    std::vector<Component*> m_Components;
+    std::vector<std::unique_ptr<Component>> m_OwnedComponents;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = false;
     // While a hierarchy is being built (a template copy), hooks wait until it is complete.

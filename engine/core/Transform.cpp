@@ -24,20 +24,23 @@ Vector3 DivideEach(const Vector3& a, const Vector3& b)
 
 // The same products, in the same order, as asking the parent for its position, rotation and scale
 // one by one, so the results are the same to the bit; but each level is composed once per move.
-const Transform::Frame& Transform::WorldFrame() const
+// The comparisons are "newer than", not "other than": a destroyed object leaves its parent
+// without a move, and keeps the world frame it had, as its descendants keep theirs.
+void Transform::Refresh() const
 {
-    if (!m_WorldValid) {
-        if (m_Parent == nullptr) {
-            m_World = {m_LocalPosition, m_LocalRotation, m_LocalScale, m_Stamp};
-        } else {
-            const Frame& parent = m_Parent->WorldFrame();
-            m_World = {parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
-                       parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale),
-                       std::max(parent.Revision, m_Stamp)};
+    if (m_Parent == nullptr) {
+        if (m_Stamp > m_World.Revision) {
+            m_World = {m_Stamp, m_LocalPosition, m_LocalRotation, m_LocalScale};
         }
-        m_WorldValid = true;
+    } else {
+        const Frame& parent = m_Parent->WorldFrame();
+        if (parent.Revision > m_World.Revision || m_Stamp > m_World.Revision) {
+            m_World = {std::max(parent.Revision, m_Stamp),
+                       parent.Position + parent.Rotation * MultiplyEach(parent.Scale, m_LocalPosition),
+                       parent.Rotation * m_LocalRotation, MultiplyEach(parent.Scale, m_LocalScale)};
+        }
     }
-    return m_World;
+    m_CheckedAt = s_LastStamp;
 }
 
 Pose Transform::WorldPose() const
@@ -108,24 +111,6 @@ void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp)
 std::vector<Transform*>& Transform::Siblings()
 {
     return m_Parent != nullptr ? m_Parent->m_Children : World::Current().m_Roots;
-}
-
-void Transform::Moved()
-{
-    m_Stamp = ++s_LastStamp;
-    if (m_WorldValid) {
-        ForgetWorldFrames();
-    }
-}
-
-void Transform::ForgetWorldFrames()
-{
-    m_WorldValid = false;
-    for (Transform* child : m_Children) {
-        if (child->m_WorldValid) {
-            child->ForgetWorldFrames();
-        }
-    }
 }
 
 void Transform::Detach()

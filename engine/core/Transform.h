@@ -16,7 +16,8 @@ class SceneObject;
 // Where a scene object is: a local pose relative to its parent, and the hierarchy itself (the
 // parent and the ordered children). Every scene object has exactly one, embedded in it. World
 // values are derived from the chain of parents when first asked for, and kept until this
-// transform or one of its ancestors moves.
+// transform or one of its ancestors moves; a move touches only its own transform, and a kept
+// world value is checked against its parents' when it is read.
 class Transform {
 public:
     Transform(const Transform&) = delete;
@@ -94,17 +95,28 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    explicit Transform(SceneObject& object) : m_Object(&object), m_Stamp(++s_LastStamp) {}
+    explicit Transform(SceneObject& object) : m_Stamp(++s_LastStamp), m_Object(&object) {}
 
     // The world position, rotation and scale, composed from the parent's (kept) frame.
     struct Frame {
+        // The newest stamp on the way to the root when the frame was composed.
+        std::uint64_t Revision = 0;
         Vector3 Position;
         Quaternion Rotation;
         Vector3 Scale;
-        // The newest stamp on the way to the root when the frame was composed.
-        std::uint64_t Revision = 0;
     };
-    const Frame& WorldFrame() const;
+    // The kept frame, checked first unless no transform anywhere has been stamped since it was
+    // last checked (a pass that only reads, such as the physics sync or drawing, checks each
+    // transform once however many descendants it reads).
+    const Frame& WorldFrame() const
+    {
+        if (m_CheckedAt != s_LastStamp) {
+            Refresh();
+        }
+        return m_World;
+    }
+    // Recomposes the kept frame if this transform or one above it was stamped after it.
+    void Refresh() const;
 
     // Sets a local value and counts it as a move, unless the value is the same to the bit
     // (-0 and +0 differ: what is composed from them may too).
@@ -119,27 +131,29 @@ private:
 
     std::vector<Transform*>& Siblings();
     void Detach();
-    // Stamps this transform with a new revision (which every descendant's revision then includes)
-    // and forgets the world frames of the subtree.
-    void Moved();
-    void ForgetWorldFrames();
+    // Stamps this transform with a new revision, newer than every kept frame: this frame and
+    // every frame below it is composed again when next read. Nothing below is visited.
+    void Moved() { m_Stamp = ++s_LastStamp; }
 
-    SceneObject* m_Object;
-    Vector3 m_LocalPosition;
-    Quaternion m_LocalRotation;
-    Vector3 m_LocalScale{1.0f, 1.0f, 1.0f};
-    Transform* m_Parent = nullptr;
-    std::vector<Transform*> m_Children;
+    // What a check of the kept frame reads comes first, side by side (the physics sync checks
+    // thousands of transforms a step, most of them unmoved).
     // When this transform itself last moved, from one count for all transforms: the newest stamp
     // on the way to the root is the revision.
     std::uint64_t m_Stamp = 0;
     inline static std::uint64_t s_LastStamp = 0;
     inline static std::uint64_t s_HierarchyRevision = 0;
-    // The world frame as last composed; valid until Moved() here or above. A valid frame's parent
-    // is valid too, so a forgotten frame's descendants are all forgotten as well, and forgetting
-    // stops there: moving the same transform again and again costs no walk.
+    // s_LastStamp when m_World was last found to hold (0: never).
+    mutable std::uint64_t m_CheckedAt = 0;
+    // The world frame as last composed. It holds while neither this transform's stamp nor its
+    // parent's revision is newer than its own revision: every stamp is newer than every frame
+    // composed before it, so a move anywhere above shows as a newer revision on the way down.
     mutable Frame m_World;
-    mutable bool m_WorldValid = false;
+    Transform* m_Parent = nullptr;
+    SceneObject* m_Object;
+    Vector3 m_LocalPosition;
+    Quaternion m_LocalRotation;
+    Vector3 m_LocalScale{1.0f, 1.0f, 1.0f};
+    std::vector<Transform*> m_Children;
 };
 
 } // namespace engine

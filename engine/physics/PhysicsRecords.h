@@ -63,9 +63,16 @@ struct BodyRecord {
     PhysicsWorld& World;
     PhysicsBody& Owner;
     BodyRecord*& Handle;
-    // The body's object and its transform, which the sync reads every step for every body.
+    // The body's object and its transform, which the sync reads every step for every body, and
+    // the rest of what it reads then, side by side: most bodies have not moved, and the sync of
+    // one costs the cache lines it touches.
     SceneObject& Object;
     Transform& ObjectTransform;
+    // The transform's revision when the world last read or wrote it (SyncedPose).
+    std::uint64_t SyncedRevision = 0;
+    int SyncedLayer = 0;
+    // Left out of Bullet's world since it was last in it.
+    bool OutOfWorld = false;
     std::unique_ptr<btCompoundShape> Compound;
     std::unique_ptr<bullet::RigidBody> RigidBody;
     // Solid colliders in compound-child order, and the triggers that belong to the body.
@@ -76,10 +83,8 @@ struct BodyRecord {
     Vector3 CenterOfMass;
     // Principal moments about the centre of mass for the body's mass (kg m^2).
     Vector3 LocalInertia{0.1f, 0.1f, 0.1f};
-    // The object's world pose when the world last read or wrote the transform, and the
-    // transform's revision then.
+    // The object's world pose when the world last read or wrote the transform.
     Pose SyncedPose;
-    std::uint64_t SyncedRevision = 0;
     Vector3 MoveTarget;
     Quaternion RotateTarget;
     // The test of rest (PhysicsWorld.cpp): how far the body travelled (m) and turned (rad, about
@@ -94,12 +99,9 @@ struct BodyRecord {
     // Bumped whenever the Bullet body's frame moves relative to the object (joints rebuild then).
     std::uint32_t Revision = 0;
     int Depth = 0;
-    int SyncedLayer = 0;
     // Joints of the body that are in Bullet's world, and that have a constraint at all.
     int WorldJoints = 0;
     int Constraints = 0;
-    // Left out of Bullet's world since it was last in it.
-    bool OutOfWorld = false;
     bool HasMoveTarget = false;
     bool HasRotateTarget = false;
     // On the world's list of moves to apply at the next step.
@@ -128,18 +130,19 @@ struct ColliderRecord {
     Collider& Owner;
     ColliderRecord*& Handle;
     BodyRecord* Body = nullptr;
+    // What the sync reads for every collider every step, side by side (as in BodyRecord).
+    // The transform's revision when SyncedPose was last compared with it (0: compare again).
+    std::uint64_t SyncedRevision = 0;
+    ColliderPlacement Placement = ColliderPlacement::None;
+    bool ShapeDirty = true;
+    int SyncedLayer = 0;
     std::unique_ptr<btCollisionShape> Shape;
     // The collider's own collision object when it is standalone.
     std::unique_ptr<btCollisionObject> Object;
-    ColliderPlacement Placement = ColliderPlacement::None;
-    bool ShapeDirty = true;
     // What the world last read from the transform: the shape's world pose for a standalone
     // collider, its pose relative to the body's object for a body part.
     Pose SyncedPose;
-    // The transform's revision when SyncedPose was last compared with it (0: compare again).
-    std::uint64_t SyncedRevision = 0;
     Vector3 ShapeScale{1.0f, 1.0f, 1.0f};
-    int SyncedLayer = 0;
 };
 
 namespace worldhelp {

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,73 @@ TEST_F(TransformTest, KeptWorldFramesFollowEveryMoveAboveThem)
         // The same answer when nothing was read in between on the way down.
         ExpectNear(leaf.TransformPoint(Vector3::Zero()), c.Leaf);
         ExpectNear(child.InverseTransformPoint(leaf.Position()), leaf.LocalPosition());
+    }
+}
+
+// World poses composed afresh from the local poses, with no kept frame: the products of
+// Transform's own composition, in the same order, so the two agree to the bit.
+struct FreshFrame {
+    Vector3 Position;
+    Quaternion Rotation;
+    Vector3 Scale;
+};
+
+FreshFrame ComposeAfresh(const Transform& transform)
+{
+    if (transform.Parent() == nullptr) {
+        return {transform.LocalPosition(), transform.LocalRotation(), transform.LocalScale()};
+    }
+    const FreshFrame parent = ComposeAfresh(*transform.Parent());
+    return {parent.Position + parent.Rotation * Vector3::Scale(parent.Scale, transform.LocalPosition()),
+            parent.Rotation * transform.LocalRotation(), Vector3::Scale(parent.Scale, transform.LocalScale())};
+}
+
+TEST_F(TransformTest, KeptWorldFramesMatchFreshOnesThroughAnyMixOfMovesAndReads)
+{
+    // Two small trees moved, re-parented and read in a random order, some transforms read often
+    // and some seldom: a kept frame that missed a move above it, or a check skipped when it was
+    // due, shows as a pose that differs from one composed afresh.
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < 10; ++i) {
+        Transform* parent = i < 2 ? nullptr : transforms[static_cast<std::size_t>(i / 2 - 1)];
+        transforms.push_back(&SceneObject::Create("T" + std::to_string(i), parent)->GetTransform());
+    }
+    std::uint32_t state = 12345u;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const auto value = [&next] { return static_cast<float>(next(2001)) / 100.0f - 10.0f; };
+    for (int round = 0; round < 2000; ++round) {
+        Transform& at = *transforms[next(static_cast<std::uint32_t>(transforms.size()))];
+        switch (next(7)) {
+        case 0: at.SetLocalPosition({value(), value(), value()}); break;
+        case 1: at.SetLocalRotation(Quaternion::Euler(value() * 18.0f, value() * 18.0f, value() * 18.0f)); break;
+        case 2: at.SetLocalScale({1.0f + value() / 20.0f, 1.0f, 1.0f + value() / 40.0f}); break;
+        case 3: at.SetPositionAndRotation({value(), value(), value()}, Quaternion::Euler(0.0f, value() * 18.0f, 0.0f)); break;
+        case 4: {
+            Transform& parent = *transforms[next(static_cast<std::uint32_t>(transforms.size()))];
+            at.SetParent(parent.IsChildOf(at) ? nullptr : &parent, next(2) == 0); // a root now and then
+            break;
+        }
+        default: {
+            // Reads only, of the transform and of one other (the leaf more often than not).
+            const Transform& other = next(2) == 0 ? *transforms.back() : *transforms[next(10)];
+            for (const Transform* read : {static_cast<const Transform*>(&at), &other}) {
+                const FreshFrame fresh = ComposeAfresh(*read);
+                ASSERT_EQ(read->Position(), fresh.Position) << "round " << round;
+                ASSERT_EQ(read->Rotation(), fresh.Rotation) << "round " << round;
+                ASSERT_EQ(read->LossyScale(), fresh.Scale) << "round " << round;
+            }
+            break;
+        }
+        }
+    }
+    for (const Transform* transform : transforms) {
+        const FreshFrame fresh = ComposeAfresh(*transform);
+        EXPECT_EQ(transform->Position(), fresh.Position);
+        EXPECT_EQ(transform->Rotation(), fresh.Rotation);
+        EXPECT_EQ(transform->LossyScale(), fresh.Scale);
     }
 }
 
