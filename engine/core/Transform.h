@@ -144,11 +144,11 @@ private:
     inline static std::uint64_t s_HierarchyRevision = 0;
     // s_LastStamp when m_World was last found to hold (0: never).
     mutable std::uint64_t m_CheckedAt = 0;
+    Transform* m_Parent = nullptr;
     // The world frame as last composed. It holds while neither this transform's stamp nor its
     // parent's revision is newer than its own revision: every stamp is newer than every frame
     // composed before it, so a move anywhere above shows as a newer revision on the way down.
     mutable Frame m_World;
-    Transform* m_Parent = nullptr;
     SceneObject* m_Object;
     Vector3 m_LocalPosition;
     Quaternion m_LocalRotation;

@@ -263,8 +263,22 @@ void PhysicsWorld::SyncTransforms()
         m_HierarchyRevision = Transform::HierarchyRevision();
         RefilterMovedHierarchies();
     }
-    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
-        SyncBody(*body);
+    // Most bodies have not moved, and the sync of one is then a few loads from memory that is
+    // seldom in the cache (its record, its object's layer and its transform's revision): those of
+    // the bodies a few places ahead are fetched while this one is looked at.
+    constexpr std::size_t RecordsAhead = 8;
+    constexpr std::size_t ObjectsAhead = 4;
+    const std::size_t bodies = m_Bodies.size();
+    for (std::size_t i = 0; i < bodies; ++i) {
+        if (i + RecordsAhead < bodies) {
+            __builtin_prefetch(m_Bodies[i + RecordsAhead].get());
+        }
+        if (i + ObjectsAhead < bodies) {
+            const BodyRecord& ahead = *m_Bodies[i + ObjectsAhead];
+            __builtin_prefetch(&ahead.Object);
+            __builtin_prefetch(&ahead.ObjectTransform);
+        }
+        SyncBody(*m_Bodies[i]);
     }
     for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
         SyncCollider(*collider);
