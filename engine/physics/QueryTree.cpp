@@ -41,11 +41,14 @@ void AddLayers(const btBroadphaseProxy& proxy, std::uint32_t& solid, std::uint32
 
 RaySlabs::RaySlabs(const btVector3& from, const btBroadphaseRayCallback& ray, const btVector3& aabbMin,
                    const btVector3& aabbMax)
-    : m_From(from), m_Inverse(ray.m_rayDirectionInverse), m_GrowMin(aabbMin), m_GrowMax(aabbMax),
-      m_LambdaMax(ray.m_lambda_max)
+    : m_LambdaMax(ray.m_lambda_max)
 {
     for (int axis = 0; axis < 3; ++axis) {
-        m_Negative[axis] = ray.m_signs[axis] != 0;
+        m_From[axis] = from[axis];
+        m_Inverse[axis] = ray.m_rayDirectionInverse[axis];
+        m_GrowMin[axis] = aabbMin[axis];
+        m_GrowMax[axis] = aabbMax[axis];
+        m_Signs |= ray.m_signs[axis] != 0 ? 1u << axis : 0u;
         m_Infinite = m_Infinite || std::isinf(ray.m_rayDirectionInverse[axis]);
     }
 }
@@ -118,21 +121,9 @@ void QueryTree::Copy(const btDbvtNode* root, std::vector<Node>& nodes)
     }
 }
 
-void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
-                        const btVector3& aabbMin, const btVector3& aabbMax, QueryLayers layers)
+template <class Reaches>
+void QueryTree::Walk(btBroadphaseRayCallback& callback, QueryLayers layers, const Reaches& reaches) const
 {
-    Refresh(broadphase);
-    const RaySlabs slabs(from, callback, aabbMin, aabbMax);
-    // Bullet's test of a node against the ray, to the bit.
-    auto reaches = [&](const btDbvtAabbMm& volume) {
-        if (!slabs.NeedsBullet()) {
-            return slabs.Reaches(volume);
-        }
-        const btVector3 bounds[2] = {volume.Mins() - aabbMax, volume.Maxs() - aabbMin};
-        btScalar tmin = 1.0f;
-        return btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
-                          callback.m_lambda_max);
-    };
     for (const std::vector<Node>& tree : m_Trees) {
         const std::size_t count = tree.size();
         std::size_t i = 0;
@@ -147,6 +138,36 @@ void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& fro
             }
             ++i;
         }
+    }
+}
+
+void QueryTree::RayTest(const btDbvtBroadphase& broadphase, const btVector3& from, btBroadphaseRayCallback& callback,
+                        const btVector3& aabbMin, const btVector3& aabbMax, QueryLayers layers)
+{
+    Refresh(broadphase);
+    const RaySlabs slabs(from, callback, aabbMin, aabbMax);
+    if (slabs.NeedsBullet()) {
+        Walk(callback, layers, [&](const btDbvtAabbMm& volume) {
+            const btVector3 bounds[2] = {volume.Mins() - aabbMax, volume.Maxs() - aabbMin};
+            btScalar tmin = 1.0f;
+            return btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0.0f,
+                              callback.m_lambda_max);
+        });
+        return;
+    }
+    // One walk for each choice of the ray's signs, so that each node's test has no choices left.
+    auto walk = [&]<unsigned RaySigns>() {
+        Walk(callback, layers, [&](const btDbvtAabbMm& volume) { return slabs.ReachesWith<RaySigns>(volume); });
+    };
+    switch (slabs.Signs()) {
+    case 0: walk.operator()<0>(); break;
+    case 1: walk.operator()<1>(); break;
+    case 2: walk.operator()<2>(); break;
+    case 3: walk.operator()<3>(); break;
+    case 4: walk.operator()<4>(); break;
+    case 5: walk.operator()<5>(); break;
+    case 6: walk.operator()<6>(); break;
+    default: walk.operator()<7>(); break;
     }
 }
 

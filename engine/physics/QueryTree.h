@@ -48,28 +48,54 @@ struct RaySlabs {
     // Whether any inverse direction is infinite (then use btRayAabb2 itself).
     bool NeedsBullet() const { return m_Infinite; }
 
+    // The ray's signs, bit n set when it runs towards -n (x, y, z).
+    unsigned Signs() const { return m_Signs; }
+
     bool Reaches(const btDbvtAabbMm& volume) const
     {
-        btScalar enter = 0.0f;
-        btScalar leave = 0.0f;
-        for (int axis = 0; axis < 3; ++axis) {
-            const btScalar low = volume.Mins()[axis] - m_GrowMax[axis];
-            const btScalar high = volume.Maxs()[axis] - m_GrowMin[axis];
-            const btScalar near = ((m_Negative[axis] ? high : low) - m_From[axis]) * m_Inverse[axis];
-            const btScalar far = ((m_Negative[axis] ? low : high) - m_From[axis]) * m_Inverse[axis];
-            enter = axis == 0 ? near : std::max(enter, near);
-            leave = axis == 0 ? far : std::min(leave, far);
+        switch (m_Signs) {
+        case 0: return ReachesWith<0>(volume);
+        case 1: return ReachesWith<1>(volume);
+        case 2: return ReachesWith<2>(volume);
+        case 3: return ReachesWith<3>(volume);
+        case 4: return ReachesWith<4>(volume);
+        case 5: return ReachesWith<5>(volume);
+        case 6: return ReachesWith<6>(volume);
+        default: return ReachesWith<7>(volume);
         }
+    }
+
+    // Reaches() for a ray with these signs (`Signs()`), the choice of sides made when compiled.
+    template <unsigned RaySigns>
+    bool ReachesWith(const btDbvtAabbMm& volume) const
+    {
+        btScalar near[3];
+        btScalar far[3];
+        Slab<(RaySigns & 1u) != 0>(volume, 0, near[0], far[0]);
+        Slab<(RaySigns & 2u) != 0>(volume, 1, near[1], far[1]);
+        Slab<(RaySigns & 4u) != 0>(volume, 2, near[2], far[2]);
+        const btScalar enter = std::max(std::max(near[0], near[1]), near[2]);
+        const btScalar leave = std::min(std::min(far[0], far[1]), far[2]);
         return enter <= leave && enter < m_LambdaMax && leave > 0.0f;
     }
 
 private:
-    btVector3 m_From;
-    btVector3 m_Inverse;
-    btVector3 m_GrowMin;
-    btVector3 m_GrowMax;
-    bool m_Negative[3];
+    // Where the ray enters and leaves the slab of one axis, as btRayAabb2 works it out.
+    template <bool Negative>
+    void Slab(const btDbvtAabbMm& volume, int axis, btScalar& near, btScalar& far) const
+    {
+        const btScalar low = volume.Mins()[axis] - m_GrowMax[axis];
+        const btScalar high = volume.Maxs()[axis] - m_GrowMin[axis];
+        near = ((Negative ? high : low) - m_From[axis]) * m_Inverse[axis];
+        far = ((Negative ? low : high) - m_From[axis]) * m_Inverse[axis];
+    }
+
+    btScalar m_From[3];
+    btScalar m_Inverse[3];
+    btScalar m_GrowMin[3];
+    btScalar m_GrowMax[3];
     btScalar m_LambdaMax;
+    unsigned m_Signs = 0;
     bool m_Infinite = false;
 };
 
@@ -109,6 +135,9 @@ private:
     };
 
     void Refresh(const btDbvtBroadphase& broadphase);
+    // The walk of both trees, with the ray's test of a node.
+    template <class Reaches>
+    void Walk(btBroadphaseRayCallback& callback, QueryLayers layers, const Reaches& reaches) const;
     void Copy(const btDbvtNode* root, std::vector<Node>& nodes);
 
     static bool Wanted(const Node& node, QueryLayers layers)
