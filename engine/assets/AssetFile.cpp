@@ -24,6 +24,18 @@ struct FileCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 
+// A file that would not open, by the C library's errno: missing (or no errno at all, as inside a
+// package), or there and unreadable, with the reason.
+AssetFileResult FailedOpen(std::string& why)
+{
+    const int error = errno;
+    if (error == 0 || error == ENOENT || error == ENOTDIR) {
+        return AssetFileResult::NotFound;
+    }
+    why = std::strerror(error);
+    return AssetFileResult::Unreadable;
+}
+
 } // namespace
 
 AssetFileResult ReadAssetFileThroughSdl(const std::filesystem::path& file, std::string& bytes, std::string& why)
@@ -35,12 +47,7 @@ AssetFileResult ReadAssetFileThroughSdl(const std::filesystem::path& file, std::
     if (stream == nullptr) {
         // On the desktop SDL opens the file with the C library, whose errno tells a missing file
         // from a forbidden one; inside a package a failed open means the asset is not there.
-        const int error = errno;
-        if (error == 0 || error == ENOENT || error == ENOTDIR) {
-            return AssetFileResult::NotFound;
-        }
-        why = std::strerror(error);
-        return AssetFileResult::Unreadable;
+        return FailedOpen(why);
     }
     // A read that returns nothing is either the end of the file or an error; only the error
     // leaves a message behind (SDL's is generic; the C library's errno, where there is one, says
@@ -90,12 +97,7 @@ AssetFileResult ReadAssetFileWithC(const std::filesystem::path& file, std::strin
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
     if (stream == nullptr) {
-        const int error = errno;
-        if (error == 0 || error == ENOENT || error == ENOTDIR) {
-            return AssetFileResult::NotFound;
-        }
-        why = std::strerror(error);
-        return AssetFileResult::Unreadable;
+        return FailedOpen(why);
     }
     // The size is a hint only (it may change under the reader); a folder opens, and its first
     // read fails.

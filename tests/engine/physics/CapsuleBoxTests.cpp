@@ -1,10 +1,8 @@
 #include "engine/physics/CapsuleBox.h"
+#include "tests/engine/physics/BulletReference.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,28 +13,14 @@ namespace {
 
 using engine::bullet::CapsuleBoxContact;
 using engine::bullet::ClosestCapsuleBox;
+using chase::testing::RandomPose;
 
 // What Bullet's convex pair finds for the two shapes: GJK, and EPA when the cores overlap.
 CapsuleBoxContact BulletContact(const btCapsuleShape& capsule, const btTransform& capsulePose, const btBoxShape& box,
                                 const btTransform& boxPose)
 {
-    struct Closest final : btDiscreteCollisionDetectorInterface::Result {
-        void setShapeIdentifiersA(int /*partId*/, int /*index*/) override {}
-        void setShapeIdentifiersB(int /*partId*/, int /*index*/) override {}
-        void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override
-        {
-            Found = {normal, point, depth};
-        }
-        CapsuleBoxContact Found{btVector3(0.0f, 0.0f, 0.0f), btVector3(0.0f, 0.0f, 0.0f), BT_LARGE_FLOAT};
-    } closest;
-    btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver penetration;
-    btGjkPairDetector detector(&capsule, &box, &simplex, &penetration);
-    btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA = capsulePose;
-    input.m_transformB = boxPose;
-    detector.getClosestPoints(input, closest, nullptr);
-    return closest.Found;
+    const chase::testing::BulletContact found = chase::testing::BulletClosestPoints(capsule, capsulePose, box, boxPose);
+    return {found.Normal, found.PointOnB, found.Distance};
 }
 
 btScalar DistanceToSegment(const btCapsuleShape& capsule, const btTransform& pose, const btVector3& point)
@@ -64,15 +48,6 @@ btScalar Reach(const btBoxShape& box, const btTransform& pose, const btVector3& 
 {
     const btVector3 local = direction * pose.getBasis();
     return direction.dot(pose * box.localGetSupportingVertexWithoutMargin(local)) + box.getMargin();
-}
-
-btTransform RandomPose(std::mt19937& random, float spread)
-{
-    std::uniform_real_distribution<float> place(-spread, spread);
-    std::uniform_real_distribution<float> turn(-3.14159f, 3.14159f);
-    btQuaternion rotation;
-    rotation.setEulerZYX(turn(random), turn(random), turn(random));
-    return btTransform(rotation, btVector3(place(random), place(random), place(random)));
 }
 
 struct Shapes {

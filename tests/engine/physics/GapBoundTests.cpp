@@ -1,12 +1,10 @@
 #include "engine/physics/GapBound.h"
+#include "tests/engine/physics/BulletReference.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,37 +13,13 @@
 namespace {
 
 using engine::bullet::CapsuleGapLowerBound;
+using chase::testing::RandomPose;
 
 // The gap between two shapes, margins included (negative when they overlap), as Bullet's narrow
 // phase measures it for a convex pair.
 btScalar BulletGap(const btConvexShape& a, const btTransform& poseA, const btConvexShape& b, const btTransform& poseB)
 {
-    struct Closest final : btDiscreteCollisionDetectorInterface::Result {
-        void setShapeIdentifiersA(int /*partId*/, int /*index*/) override {}
-        void setShapeIdentifiersB(int /*partId*/, int /*index*/) override {}
-        void addContactPoint(const btVector3& /*normal*/, const btVector3& /*point*/, btScalar depth) override
-        {
-            Gap = std::min(Gap, depth);
-        }
-        btScalar Gap = BT_LARGE_FLOAT;
-    } closest;
-    btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver penetration;
-    btGjkPairDetector detector(&a, &b, &simplex, &penetration);
-    btGjkPairDetector::ClosestPointInput input;
-    input.m_transformA = poseA;
-    input.m_transformB = poseB;
-    detector.getClosestPoints(input, closest, nullptr);
-    return closest.Gap;
-}
-
-btTransform RandomPose(std::mt19937& random, float spread)
-{
-    std::uniform_real_distribution<float> place(-spread, spread);
-    std::uniform_real_distribution<float> turn(-3.14159f, 3.14159f);
-    btQuaternion rotation;
-    rotation.setEulerZYX(turn(random), turn(random), turn(random));
-    return btTransform(rotation, btVector3(place(random), place(random), place(random)));
+    return chase::testing::BulletClosestPoints(a, poseA, b, poseB).Distance;
 }
 
 // Bones and bodies of the sizes a ragdoll and an arena have, in poses from touching to a metre
