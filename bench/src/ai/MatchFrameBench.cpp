@@ -6,6 +6,8 @@
 // after the last hunter is let loose. A match is no steady state (survivors fall, their bodies
 // fly and come to rest), so a run of as many frames as the timer asks for would measure another
 // part of the match at each size and on each machine; a fixed stretch measures the same part.
+#include "src/characters/BaseCharacter.h"
+#include "src/characters/Health.h"
 #include "src/game/GameComponents.h"
 #include "app/chase/ChaseTypes.h"
 #include "src/game/MapManager.h"
@@ -25,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,24 @@ struct HeadlessGame {
     engine::PhysicsWorld Physics{Runtime};
     engine::NavMeshSystem Navigation{Runtime};
     engine::SceneManager Scenes{Runtime};
+};
+
+// The characters of the match as they spawn, to count the fallen.
+struct Roster {
+    void Add(int /*index*/, const chase::NetworkActor& /*actor*/, chase::BaseCharacter* character)
+    {
+        Characters.emplace_back(character);
+    }
+    int Dead() const
+    {
+        int dead = 0;
+        for (const engine::WeakHandle<chase::BaseCharacter>& handle : Characters) {
+            const chase::BaseCharacter* character = handle.Get();
+            dead += character != nullptr && character->Health != nullptr && !character->Health->IsAlive() ? 1 : 0;
+        }
+        return dead;
+    }
+    std::vector<engine::WeakHandle<chase::BaseCharacter>> Characters;
 };
 
 void BM_EmptyFrame(benchmark::State& state)
@@ -67,23 +88,36 @@ void BM_MatchFrame(benchmark::State& state)
     for (int i = 0; i < bots; ++i) {
         actors->emplace_back(i, true, i % 2 == 0);
     }
-    chase::NetworkManager::Instance()->StartNetworkMatch(chase::NetworkMatch(0, actors));
+    Roster roster;
+    chase::NetworkManager* network = chase::NetworkManager::Instance();
+    network->CharacterSpawned.AddListener(
+        engine::Callback<void(int, const chase::NetworkActor&, chase::BaseCharacter*)>::Bind<&Roster::Add>(&roster));
+    network->StartNetworkMatch(chase::NetworkMatch(0, actors));
     // Every character spawned (one a frame) and the hunters let loose (3 s after their spawn).
     game.Runtime.RunFrames(bots + 200);
 
-    chase::bench::AllocationScope allocations(state);
+    const int deadBefore = roster.Dead();
     const btCollisionDispatcher& dispatcher = game.Physics.Objects().Dispatcher;
     const btAlignedObjectArray<btRigidBody*>& bodies = game.Physics.Objects().World.getNonStaticRigidBodies();
     double manifolds = 0.0;
     double awake = 0.0;
-    for (auto _ : state) {
-        game.Runtime.RunFrame();
-        manifolds += dispatcher.getNumManifolds();
-        for (int i = 0; i < bodies.size(); ++i) {
-            awake += bodies[i]->isActive() ? 1.0 : 0.0;
+    {
+        // Only the frames: setting the counters below allocates.
+        chase::bench::AllocationScope allocations(state);
+        for (auto _ : state) {
+            game.Runtime.RunFrame();
+            manifolds += dispatcher.getNumManifolds();
+            for (int i = 0; i < bodies.size(); ++i) {
+                awake += bodies[i]->isActive() ? 1.0 : 0.0;
+            }
         }
     }
     state.counters["characters"] = bots + 1;
+    // The sizes do not measure the same play: the arena stays the same, so the more bots, the
+    // sooner and the more often survivors fall, and each fallen body is simulated until it comes
+    // to rest. Those down when the stretch begins, and those who fell during it:
+    state.counters["down"] = deadBefore;
+    state.counters["deaths"] = roster.Dead() - deadBefore;
     // What the physics step works on, in the mean frame: contact manifolds (pairs of objects
     // whose bounds meet) and awake bodies (the living characters' capsules, and the dead's bones
     // until they come to rest).
