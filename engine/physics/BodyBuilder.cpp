@@ -42,7 +42,8 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
         record = std::make_unique<BodyRecord>(*this, component, handle);
         ReserveRecords(m_Bodies, m_ParkedBodies);
         const std::size_t records = m_Bodies.size() + m_ParkedBodies.size() + 1;
-        for (std::vector<BodyRecord*>* list : {&m_QueuedMoves, &m_MovedBodies, &m_DynamicBodies, &m_WriteOrder}) {
+        for (std::vector<BodyRecord*>* list :
+             {&m_QueuedMoves, &m_MovedBodies, &m_DynamicBodies, &m_WriteOrder, &m_QueuedRebuilds}) {
             ReserveRoom(*list, records);
         }
         // Room for the colliders the body takes later (a bone's, at a death).
@@ -78,7 +79,7 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
     ApplyBodyType(body);
     MarkBodyDirty(body);
     // The new body may take colliders from a body further up, or static ones.
-    MarkAttachmentsDirty();
+    QueuePlacementsUnder(body);
 }
 
 BodyRecord* PhysicsWorld::InWorld(const PhysicsBody& body) const
@@ -98,6 +99,17 @@ void PhysicsWorld::RemoveBody(BodyRecord& body)
         }
     }
     // Its colliders are placed afresh at the next flush: on a body further up, or static.
+    m_AttachmentsDirty = true;
+    for (ColliderRecord* collider : body.Solids) {
+        MarkAttachmentsDirty(*collider);
+    }
+    for (ColliderRecord* collider : body.Triggers) {
+        MarkAttachmentsDirty(*collider);
+    }
+    if (body.RebuildQueued) {
+        body.RebuildQueued = false;
+        std::erase(m_QueuedRebuilds, &body);
+    }
     WakeTouching(body.RigidBody.get());
     RemoveBodyObject(body);
     body.RigidBody->setCollisionShape(body.Compound.get());
@@ -121,7 +133,7 @@ void PhysicsWorld::RemoveBody(BodyRecord& body)
     m_SolverIterationsDirty = true;
     Park(m_Bodies, m_ParkedBodies, body);
     m_JointsDirty = true;
-    MarkAttachmentsDirty();
+    m_Dirty = true;
 }
 
 bool PhysicsWorld::WantsBodyInWorld(const BodyRecord& body)

@@ -56,7 +56,7 @@ void Collider::SetIsTrigger(bool isTrigger)
         // A trigger is a collision object of its own: it may leave or join a body's shape, and a
         // standalone one is remade with the other flags.
         m_Record->World.MarkColliderShapeDirty(*m_Record);
-        m_Record->World.MarkAttachmentsDirty();
+        m_Record->World.MarkAttachmentsDirty(*m_Record);
     }
 }
 

@@ -45,6 +45,8 @@ public:
 
     // Whether the collider is in a physics world (enabled while one runs).
     bool InWorld() const { return m_Record != nullptr; }
+    // The world's record of the collider while it is in one (its contents are the world's own).
+    ColliderRecord* WorldRecord() const { return m_Record; }
     // Joins `world` unless the collider is in one already (a world made after the collider was
     // enabled calls it for the colliders it finds).
     void JoinWorld(PhysicsWorld& world);

@@ -39,17 +39,27 @@ void PhysicsWorld::AddCollider(Collider& collider, ColliderRecord*& handle)
     } else {
         record = std::make_unique<ColliderRecord>(*this, collider, handle);
         ReserveRecords(m_Colliders, m_ParkedColliders);
+        const std::size_t records = m_Colliders.size() + m_ParkedColliders.size() + 1;
+        ReserveRoom(m_QueuedPlacements, records);
+        ReserveRoom(m_QueuedShapes, records);
         m_CapacityDirty = true;
     }
     m_Colliders.push_back(std::move(record));
     handle = m_Colliders.back().get();
-    MarkAttachmentsDirty();
+    handle->Sequence = m_NextColliderSequence++;
+    MarkAttachmentsDirty(*handle);
 }
 
 void PhysicsWorld::RemoveCollider(ColliderRecord& collider)
 {
     assert(&collider.World == this);
     UnplaceCollider(collider);
+    if (collider.PlacementQueued) {
+        std::erase(m_QueuedPlacements, &collider);
+    }
+    if (collider.ShapeQueued) {
+        std::erase(m_QueuedShapes, &collider);
+    }
     m_Contacts.Forget(collider.Owner);
     // A collider that leaves before it was ever placed (a ragdoll's, switched off at spawn) has
     // not built its shape yet: it builds it now, so that it has its memory when it comes back.
@@ -99,6 +109,70 @@ void PhysicsWorld::PlaceCollider(ColliderRecord& collider)
     } else {
         PlaceStandalone(collider);
     }
+}
+
+void PhysicsWorld::MarkAttachmentsDirty(ColliderRecord& collider)
+{
+    m_AttachmentsDirty = true;
+    m_Dirty = true;
+    if (!collider.PlacementQueued) {
+        collider.PlacementQueued = true;
+        m_QueuedPlacements.push_back(&collider);
+    }
+}
+
+void PhysicsWorld::QueuePlacementsUnder(const BodyRecord& body)
+{
+    m_AttachmentsDirty = true;
+    m_Dirty = true;
+    QueuePlacementsUnder(body.ObjectTransform, body);
+}
+
+void PhysicsWorld::QueuePlacementsUnder(const Transform& transform, const BodyRecord& body)
+{
+    const std::vector<Component*>& components = transform.GetSceneObject().Components();
+    if (&transform != &body.ObjectTransform) {
+        // Below another body of the world, a collider's nearest body is that one or one further
+        // down, whatever happens to this one.
+        for (Component* component : components) {
+            if (auto* other = dynamic_cast<PhysicsBody*>(component); other != nullptr && InWorld(*other) != nullptr) {
+                return;
+            }
+        }
+    }
+    for (Component* component : components) {
+        if (auto* collider = dynamic_cast<Collider*>(component); collider != nullptr) {
+            ColliderRecord* record = collider->WorldRecord();
+            if (record != nullptr && &record->World == this) {
+                MarkAttachmentsDirty(*record);
+            }
+        }
+    }
+    for (int i = 0; i < transform.ChildCount(); ++i) {
+        QueuePlacementsUnder(*transform.GetChild(i), body);
+    }
+}
+
+void PhysicsWorld::PlaceQueuedColliders()
+{
+    if (m_PlacedHierarchyRevision != Transform::HierarchyRevision()) {
+        m_PlacedHierarchyRevision = Transform::HierarchyRevision();
+        for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
+            PlaceCollider(*collider);
+        }
+    } else {
+        // Registration order, as a pass over every collider would take them: the order of a
+        // body's children and of Bullet's objects depends on it.
+        std::sort(m_QueuedPlacements.begin(), m_QueuedPlacements.end(),
+                  [](const ColliderRecord* a, const ColliderRecord* b) { return a->Sequence < b->Sequence; });
+        for (ColliderRecord* collider : m_QueuedPlacements) {
+            PlaceCollider(*collider);
+        }
+    }
+    for (ColliderRecord* collider : m_QueuedPlacements) {
+        collider->PlacementQueued = false;
+    }
+    m_QueuedPlacements.clear();
 }
 
 void PhysicsWorld::UnplaceCollider(ColliderRecord& collider)

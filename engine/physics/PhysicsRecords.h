@@ -108,6 +108,8 @@ struct BodyRecord {
     bool MoveQueued = false;
     bool MovedThisStep = false;
     bool ShapeDirty = true;
+    // On the world's list of bodies to rebuild at the next flush.
+    bool RebuildQueued = false;
     // The Bullet body is due at SyncedPose but not put there yet: a body Bullet does not hold is
     // placed only when something reads or uses its frame (PlacedBody).
     bool PlacementPending = false;
@@ -130,6 +132,12 @@ struct ColliderRecord {
     Collider& Owner;
     ColliderRecord*& Handle;
     BodyRecord* Body = nullptr;
+    // Registration order: the world places and rebuilds colliders in it.
+    std::uint64_t Sequence = 0;
+    // On the world's lists of colliders to place again, and of shapes to build again, at the next
+    // flush.
+    bool PlacementQueued = false;
+    bool ShapeQueued = false;
     // What the sync reads for every collider every step, side by side (as in BodyRecord).
     // The transform's revision when SyncedPose was last compared with it (0: compare again).
     std::uint64_t SyncedRevision = 0;

@@ -501,20 +501,28 @@ void PhysicsWorld::FlushChanges()
     m_Bullet->Broadphase.Queries.Invalidate();
     if (m_AttachmentsDirty) {
         m_AttachmentsDirty = false;
-        for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
-            PlaceCollider(*collider);
-        }
+        PlaceQueuedColliders();
     }
-    for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
+    // Registration order, as passes over every collider and every body would take them.
+    std::sort(m_QueuedShapes.begin(), m_QueuedShapes.end(),
+              [](const ColliderRecord* a, const ColliderRecord* b) { return a->Sequence < b->Sequence; });
+    for (ColliderRecord* collider : m_QueuedShapes) {
+        collider->ShapeQueued = false;
         if (collider->Placement == ColliderPlacement::Standalone && collider->ShapeDirty) {
             RebuildStandaloneShape(*collider);
         }
     }
-    for (const std::unique_ptr<BodyRecord>& body : m_Bodies) {
+    m_QueuedShapes.clear();
+    std::sort(m_QueuedRebuilds.begin(), m_QueuedRebuilds.end(), RegisteredBefore);
+    // (By index: a rebuild that marked another body would add it to the list.)
+    for (std::size_t i = 0; i < m_QueuedRebuilds.size(); ++i) {
+        BodyRecord* body = m_QueuedRebuilds[i];
+        body->RebuildQueued = false;
         if (body->ShapeDirty) {
             RebuildBody(*body);
         }
     }
+    m_QueuedRebuilds.clear();
     // Only a change of a joint, of a body's frame, or of which bodies exist can make a joint out
     // of date: without one, a change elsewhere costs the joints nothing.
     if (m_JointsDirty) {
@@ -565,17 +573,15 @@ void PhysicsWorld::ReserveCapacity()
     }
 }
 
-void PhysicsWorld::MarkAttachmentsDirty()
-{
-    m_AttachmentsDirty = true;
-    m_Dirty = true;
-}
-
 void PhysicsWorld::MarkColliderShapeDirty(ColliderRecord& collider)
 {
     collider.ShapeDirty = true;
+    if (!collider.ShapeQueued) {
+        collider.ShapeQueued = true;
+        m_QueuedShapes.push_back(&collider);
+    }
     if (collider.Placement == ColliderPlacement::BodyPart) {
-        collider.Body->ShapeDirty = true;
+        MarkBodyDirty(*collider.Body);
     }
     m_Dirty = true;
 }
@@ -583,6 +589,10 @@ void PhysicsWorld::MarkColliderShapeDirty(ColliderRecord& collider)
 void PhysicsWorld::MarkBodyDirty(BodyRecord& body)
 {
     body.ShapeDirty = true;
+    if (!body.RebuildQueued) {
+        body.RebuildQueued = true;
+        m_QueuedRebuilds.push_back(&body);
+    }
     m_Dirty = true;
 }
 

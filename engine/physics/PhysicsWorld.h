@@ -96,8 +96,10 @@ public:
     // component that may have a record kept calls this when it is destroyed.
     static void ForgetParked(const Component& component);
 
-    // Change notices from the components.
-    void MarkAttachmentsDirty();
+    // Change notices from the components. A collider's placement (part of which body's shape, or
+    // an object of its own) may have changed: the collider's own, or, when a body comes or goes,
+    // that of the colliders in the body's hierarchy.
+    void MarkAttachmentsDirty(ColliderRecord& collider);
     void MarkColliderShapeDirty(ColliderRecord& collider);
     void MarkBodyDirty(BodyRecord& body);
     void MarkJointDirty(JointRecord& joint);
@@ -118,6 +120,13 @@ private:
     // shape; a trigger, or a collider without a body, is a collision object of its own.
     BodyRecord* FindOwningBody(const ColliderRecord& collider) const;
     void PlaceCollider(ColliderRecord& collider);
+    // Puts the colliders under the body's object whose nearest body may be this one on the list
+    // of placements of the next flush (those under another body of the world keep theirs).
+    void QueuePlacementsUnder(const BodyRecord& body);
+    void QueuePlacementsUnder(const Transform& transform, const BodyRecord& body);
+    // Places the queued colliders, or every collider when objects moved between hierarchies since
+    // every collider was last placed.
+    void PlaceQueuedColliders();
     void UnplaceCollider(ColliderRecord& collider);
     void PlaceStandalone(ColliderRecord& collider);
     void RebuildStandaloneShape(ColliderRecord& collider);
@@ -195,6 +204,12 @@ private:
     std::vector<BodyRecord*> m_DynamicBodies; // in no order (see BodyRecord::DynamicSlot)
     std::vector<BodyRecord*> m_WriteOrder;   // WriteBack's bodies of one step, parents first
     std::vector<std::unique_ptr<ColliderRecord>> m_Colliders; // registration order
+    // The flush's work lists, so that a change costs what it touches, not what exists: colliders
+    // to place again, standalone shapes to build again, bodies to rebuild (each in no order until
+    // the flush sorts it into registration order, with room for every record the world has made).
+    std::vector<ColliderRecord*> m_QueuedPlacements;
+    std::vector<ColliderRecord*> m_QueuedShapes;
+    std::vector<BodyRecord*> m_QueuedRebuilds;
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     // Records of components that left the world (see ForgetParked); each list has room for every
     // record the world has made, so that parking never allocates.
@@ -210,6 +225,11 @@ private:
     std::uint32_t m_LayerRevision = 0;
     std::uint64_t m_HierarchyRevision = 0;
     std::uint64_t m_NextSequence = 1;
+    std::uint64_t m_NextColliderSequence = 1;
+    // Transform::HierarchyRevision when every collider was last placed. An object moved to
+    // another parent may have left its body or found one: then, at the next change of
+    // attachments, every collider is placed again.
+    std::uint64_t m_PlacedHierarchyRevision = 0;
     bool m_Dirty = false;
     bool m_AttachmentsDirty = false;
     bool m_JointsDirty = false;

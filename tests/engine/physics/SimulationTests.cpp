@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -333,6 +334,68 @@ TEST_F(PhysicsSimulationTest, CollidersOnChildrenFormOneBodyAroundTheirCentreOfM
     EXPECT_EQ(hit.SceneObject->Name(), "Small");
     EXPECT_EQ(hit.Body, body);
     EXPECT_NEAR(hit.Distance, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsSimulationTest, EachColliderBelongsToTheNearestBodyAboveItAsBodiesComeAndGo)
+{
+    // Root > Mid > Deep > Leaf, a collider on each; Deep has a body of its own from the start.
+    SceneObject* root = Make("Root", {0.0f, 5.0f, 0.0f});
+    SceneObject* mid = Make("Mid", {0.0f, 5.0f, 0.0f}, 0, &root->GetTransform());
+    SceneObject* deep = Make("Deep", {0.0f, 5.0f, 0.0f}, 0, &mid->GetTransform());
+    SceneObject* leaf = Make("Leaf", {0.0f, 5.0f, 0.0f}, 0, &deep->GetTransform());
+    engine::Collider* colliders[] = {AddSphere(*root, 0.1f), AddSphere(*mid, 0.1f), AddSphere(*deep, 0.1f),
+                                     AddSphere(*leaf, 0.1f)};
+    auto* deepBody = deep->AddComponent<PhysicsBody>();
+    auto* rootBody = root->AddComponent<PhysicsBody>();
+    rootBody->SetEnabled(false);
+    SceneObject* loose = Make("Loose", {3.0f, 0.0f, 0.0f});
+    engine::Collider* looseCollider = AddBox(*loose, {1.0f, 1.0f, 1.0f});
+
+    struct Case {
+        const char* Change;
+        std::function<void()> Apply;
+        std::array<PhysicsBody*, 4> Owners; // of Root's, Mid's, Deep's and Leaf's colliders
+    };
+    const Case cases[] = {
+        {"at the start", [] {}, {nullptr, nullptr, deepBody, deepBody}},
+        {"a body above comes", [&] { rootBody->SetEnabled(true); }, {rootBody, rootBody, deepBody, deepBody}},
+        {"the body below goes", [&] { deepBody->SetEnabled(false); }, {rootBody, rootBody, rootBody, rootBody}},
+        {"the body below comes back", [&] { deepBody->SetEnabled(true); }, {rootBody, rootBody, deepBody, deepBody}},
+        {"a collider turns trigger and back",
+         [&] {
+             colliders[1]->SetIsTrigger(true);
+             m_Physics.FlushChanges();
+             colliders[1]->SetIsTrigger(false);
+         },
+         {rootBody, rootBody, deepBody, deepBody}},
+        {"the body above goes", [&] { rootBody->SetEnabled(false); }, {nullptr, nullptr, deepBody, deepBody}},
+        {"a collider goes and comes back",
+         [&] {
+             colliders[3]->SetEnabled(false);
+             m_Physics.FlushChanges();
+             colliders[3]->SetEnabled(true);
+         },
+         {nullptr, nullptr, deepBody, deepBody}},
+    };
+    for (const Case& c : cases) {
+        c.Apply();
+        m_Physics.FlushChanges();
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(colliders[i]->AttachedBody(), c.Owners[i]) << c.Change << ": " << colliders[i]->GetSceneObject().Name();
+        }
+        EXPECT_EQ(looseCollider->AttachedBody(), nullptr) << c.Change << ": an unrelated collider stays static";
+    }
+
+    // An object moved under a body joins it once attachments next change.
+    loose->GetTransform().SetParent(&leaf->GetTransform(), true);
+    rootBody->SetEnabled(true);
+    m_Physics.FlushChanges();
+    EXPECT_EQ(looseCollider->AttachedBody(), deepBody);
+    StepTimes(1);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3.0f, 10.0f, 0.0f}, Vector3::Down(), hit));
+    EXPECT_EQ(hit.Collider, looseCollider);
+    EXPECT_EQ(hit.Body, deepBody) << "the body's shape is what its colliders are";
 }
 
 TEST_F(PhysicsSimulationTest, JointHoldsABoneToItsMovingParent)
