@@ -37,6 +37,8 @@ void Ragdoll::Describe(engine::FieldList<Ragdoll>& fields)
 
 void Ragdoll::EnableRagdoll(bool enable, engine::Vector3 force, engine::Vector3 position)
 {
+    m_Limp = enable;
+    m_AtRest = false;
     if (m_AnimatorMonitor != nullptr) {
         m_AnimatorMonitor->EnableOrDisable(!enable);
     }
@@ -98,6 +100,48 @@ void Ragdoll::EnableStoredRagdoll()
 {
     m_EnableEvent = {};
     EnableRagdoll(true, m_Force, m_Position);
+}
+
+void Ragdoll::UpdateAbility()
+{
+    Ability::UpdateAbility();
+    if (m_Limp && !m_AtRest && AllBonesAsleep()) {
+        LayToRest();
+    }
+}
+
+bool Ragdoll::AllBonesAsleep() const
+{
+    // The bones are joined into one island, which Bullet puts to sleep as a whole: while the body
+    // moves, the first bone already answers.
+    bool any = false;
+    for (const engine::WeakHandle<engine::PhysicsBody>& handle : m_Rigidbodies) {
+        if (const engine::PhysicsBody* body = handle.Get()) {
+            if (!body->IsSleeping()) {
+                return false;
+            }
+            any = true;
+        }
+    }
+    return any;
+}
+
+void Ragdoll::LayToRest()
+{
+    m_AtRest = true;
+    // Kinematic first, so that each bone keeps its pose while its shape goes; then a kinematic
+    // body with nothing to collide with and no simulated body joined to it leaves the world, and
+    // so do the joints between the bones.
+    for (const engine::WeakHandle<engine::PhysicsBody>& handle : m_Rigidbodies) {
+        if (engine::PhysicsBody* body = handle.Get()) {
+            body->SetIsKinematic(true);
+        }
+    }
+    for (const engine::WeakHandle<engine::Collider>& handle : m_Colliders) {
+        if (engine::Collider* collider = handle.Get()) {
+            collider->SetEnabled(false);
+        }
+    }
 }
 
 void Ragdoll::OnCharacterRevive() { StopAbility(); }

@@ -22,7 +22,13 @@ class CharacterSkin;
 // own colliders go off and its body turns kinematic, so the bones carry the character. A revive
 // undoes all of it, and every new skin starts animated with its bone colliders off.
 //
-//     animated (inactive) -> death -> active, limp after m_StartDelay -> revive -> animated
+// A limp body whose bones have all fallen asleep is laid to rest: nothing in the game can wake
+// it again (its bones meet no character and no other body, and the map stays where it is), so
+// its bones turn kinematic where they lie and their colliders go off, as in the animated state
+// but in the pose of the fall. It costs the simulation nothing from then on.
+//
+//     animated (inactive) -> death -> active, limp after m_StartDelay -> asleep -> at rest
+//     any of them -> revive -> animated
 class Ragdoll : public Ability {
 public:
     static void Describe(engine::FieldList<Ragdoll>& fields);
@@ -47,6 +53,8 @@ public:
     // The limp body after m_StartDelay (at once, in this call, with no delay).
     void OnAbilityStarted() override;
     void OnAbilityStopped() override;
+    // Lays the limp body to rest once every bone sleeps.
+    void UpdateAbility() override;
     void OnInitialize() override;
     void OnDeinitialize() override;
 
@@ -56,10 +64,15 @@ public:
     // How many bone bodies and colliders the current skin gave.
     int RigidbodyCount() const { return static_cast<int>(m_Rigidbodies.size()); }
     int ColliderCount() const { return static_cast<int>(m_Colliders.size()); }
+    // Laid to rest: limp, every bone kinematic where it fell asleep, the bone colliders off.
+    bool IsAtRest() const { return m_AtRest; }
 
 private:
     // The scheduled step of OnAbilityStarted.
     void EnableStoredRagdoll();
+    // Whether the limp body can be laid to rest: every bone it still has is asleep.
+    bool AllBonesAsleep() const;
+    void LayToRest();
 
     // Set on the character template.
     bool m_StartOnDeath = true;
@@ -76,6 +89,9 @@ private:
     engine::Vector3 m_Position;
     // The pending switch to the limp body while m_StartDelay runs; none otherwise.
     ScheduledEvent m_EnableEvent;
+    // Limp and simulated (between the switch and the rest), and at rest.
+    bool m_Limp = false;
+    bool m_AtRest = false;
 };
 
 } // namespace chase

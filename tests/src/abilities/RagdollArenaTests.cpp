@@ -26,6 +26,7 @@
 #include "engine/math/Pose.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/BulletWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -257,11 +258,85 @@ TEST_F(RagdollArenaTest, APileOfBodiesComesToRestAndSleeps)
     RunSeconds(8.0f);
     int awake = 0;
     for (const BaseCharacter* victim : victims) {
+        EXPECT_TRUE(RagdollOf(*victim).IsAtRest());
         for (const engine::PhysicsBody* bone : Bones(*victim)) {
-            awake += bone->IsSleeping() ? 0 : 1;
+            awake += bone->IsSleeping() || bone->IsKinematic() ? 0 : 1;
         }
     }
     EXPECT_EQ(awake, 0) << "bones still simulated after 8 s";
+}
+
+TEST_F(RagdollArenaTest, ABodyAtRestLeavesTheSimulationWhereItLiesAndRevivesThere)
+{
+    BaseCharacter* victim = Spawn({6.0f, 0.0f, -2.0f});
+    m_Runtime.RunFrames(30);
+    const btDiscreteDynamicsWorld& bullet = m_Physics.Objects().World;
+    const int livingObjects = bullet.getNumCollisionObjects();
+    const int livingJoints = bullet.getNumConstraints();
+    TouchKill(*victim, {5.3f, 0.0f, -2.0f});
+    m_Runtime.RunFrame();
+    EXPECT_GT(bullet.getNumCollisionObjects(), livingObjects);
+    EXPECT_GT(bullet.getNumConstraints(), livingJoints);
+
+    // Laid to rest in the step its last bone falls asleep, each bone exactly where it slept.
+    const Ragdoll& ragdoll = RagdollOf(*victim);
+    const std::vector<engine::PhysicsBody*> bones = Bones(*victim);
+    std::vector<engine::Pose> asleep(bones.size());
+    int frames = 0;
+    while (!ragdoll.IsAtRest() && frames++ < 8 * 60) {
+        for (std::size_t i = 0; i < bones.size(); ++i) {
+            asleep[i] = {bones[i]->GetTransform().Position(), bones[i]->GetTransform().Rotation()};
+        }
+        m_Runtime.RunFrame();
+    }
+    ASSERT_TRUE(ragdoll.IsAtRest()) << "still limp after 8 s";
+    EXPECT_TRUE(ragdoll.IsActive());
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        SCOPED_TRACE(bones[i]->GetSceneObject().Name());
+        EXPECT_TRUE(bones[i]->IsKinematic());
+        EXPECT_LT(Vector3::Distance(bones[i]->GetTransform().Position(), asleep[i].Position), 1e-4f);
+        EXPECT_GT(std::abs(engine::Quaternion::Dot(bones[i]->GetTransform().Rotation(), asleep[i].Rotation)), 1.0f - 1e-6f);
+    }
+    for (const engine::Collider* collider : BoneColliders(*victim)) {
+        EXPECT_FALSE(collider->Enabled()) << collider->GetSceneObject().Name();
+    }
+    EXPECT_FALSE(victim->GetComponent<engine::CapsuleCollider>()->Enabled());
+    EXPECT_FALSE(victim->AnimatorMonitor->Animator()->Enabled());
+    RunSeconds(0.1f);
+    EXPECT_EQ(bullet.getNumCollisionObjects(), livingObjects - 1) << "the bones and the capsule are gone";
+    EXPECT_EQ(bullet.getNumConstraints(), livingJoints);
+
+    // It stays as it lies.
+    std::vector<Vector3> rested;
+    for (const engine::PhysicsBody* bone : bones) {
+        rested.push_back(bone->GetTransform().Position());
+    }
+    RunSeconds(2.0f);
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        EXPECT_EQ(bones[i]->GetTransform().Position(), rested[i]) << bones[i]->GetSceneObject().Name();
+    }
+
+    // A revive stands it up where its spine lies; a second death throws it again.
+    const Vector3 spine = victim->AnimatorMonitor->Animator()->GetBoneTransform(engine::HumanBone::Spine)->Position();
+    victim->Health->Revive();
+    EXPECT_FALSE(ragdoll.IsAtRest());
+    RunSeconds(1.0f);
+    ExpectAnimated(*victim);
+    const Vector3 feet = victim->GetTransform().Position();
+    EXPECT_NEAR(feet.y, 0.0f, 0.05f);
+    EXPECT_LT(Vector3::Distance({feet.x, 0.0f, feet.z}, {spine.x, 0.0f, spine.z}), 1.0f);
+    EXPECT_TRUE(victim->CharacterLocomotion->IsGrounded());
+
+    TouchKill(*victim, feet - Vector3(0.7f, 0.0f, 0.0f));
+    m_Runtime.RunFrames(10);
+    EXPECT_FALSE(ragdoll.IsAtRest());
+    EXPECT_GT(bullet.getNumConstraints(), livingJoints);
+    float speed = 0.0f;
+    for (const engine::PhysicsBody* bone : bones) {
+        EXPECT_FALSE(bone->IsKinematic()) << bone->GetSceneObject().Name();
+        speed = std::max(speed, bone->LinearVelocity().Magnitude());
+    }
+    EXPECT_GT(speed, 0.5f) << "thrown again";
 }
 
 TEST_F(RagdollArenaTest, TheDeathForceTimesThreeThrowsEveryBoneInTheCallOfTheDeath)
