@@ -41,6 +41,7 @@ void Component::Refresh()
     const bool shouldBeLive = m_Enabled && object.m_ActiveInHierarchy && !m_Destroyed;
     if (shouldBeLive && !m_Live) {
         m_Live = true;
+        World::Current().RefreshHooks(*this);
         if (!m_Started && !m_PendingStart) {
             m_PendingStart = true;
             World::Current().m_PendingStarts.emplace_back(this);
@@ -48,6 +49,7 @@ void Component::Refresh()
         OnEnable();
     } else if (!shouldBeLive && m_Live) {
         m_Live = false;
+        World::Current().RefreshHooks(*this);
         OnDisable();
     }
 }
@@ -56,6 +58,7 @@ void Component::DisableForDestroy()
 {
     if (m_Live) {
         m_Live = false;
+        World::Current().RefreshHooks(*this);
         OnDisable();
     }
     StopAllRoutines();
@@ -90,6 +93,7 @@ void Component::DestroyImmediate(Component* component)
     component->m_Destroyed = true;
     if (component->m_Live) {
         component->m_Live = false;
+        World::Current().RefreshHooks(*component);
         component->OnDisable();
     }
     component->StopAllRoutines();

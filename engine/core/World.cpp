@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace engine {
 
@@ -68,20 +69,33 @@ void World::RegisterComponent(Component& component)
 {
     component.m_DispatchIndex = m_Components.size();
     m_Components.push_back(&component);
-    m_EmptyHooks.push_back(NoHook);
+    m_Hooks.push_back(NoHook);
 }
 
 void World::MarkEmptyHook(const Component& component, EmptyHook hook)
 {
     if (component.m_DispatchIndex < m_Components.size() && m_Components[component.m_DispatchIndex] == &component) {
-        m_EmptyHooks[component.m_DispatchIndex] |= hook;
+        m_Hooks[component.m_DispatchIndex] |= static_cast<std::uint8_t>(hook << EmptyShift);
+        RefreshHooks(component);
     }
+}
+
+void World::RefreshHooks(const Component& component)
+{
+    if (component.m_DispatchIndex >= m_Components.size() || m_Components[component.m_DispatchIndex] != &component) {
+        return;
+    }
+    std::uint8_t& entry = m_Hooks[component.m_DispatchIndex];
+    const auto empty = static_cast<std::uint8_t>(entry >> EmptyShift);
+    const bool runs = component.m_Live && component.m_Started;
+    entry = static_cast<std::uint8_t>((empty << EmptyShift) | (runs ? ~empty & AllHooks : 0));
 }
 
 void World::UnregisterComponent(Component& component)
 {
     assert(m_Components[component.m_DispatchIndex] == &component);
     m_Components[component.m_DispatchIndex] = nullptr;
+    m_Hooks[component.m_DispatchIndex] = NoHook;
     m_ComponentHoles = true;
 }
 
@@ -124,16 +138,69 @@ void World::DestroyAll()
     m_DeadObjects.clear();
 }
 
+namespace {
+
+// The first index from `from` on whose entry has a bit of `mask`; `count` when there is none.
+// Eight entries are tested at a time: most entries are not in a pass.
+std::size_t NextInPass(const std::vector<std::uint8_t>& entries, std::uint8_t mask, std::size_t from, std::size_t count)
+{
+    const std::uint8_t* data = entries.data();
+    std::size_t i = from;
+    constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
+    const std::uint64_t wide = EveryByte * mask;
+    while (i + sizeof(std::uint64_t) <= count) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + i, sizeof word);
+        if ((word & wide) != 0) {
+            break;
+        }
+        i += sizeof(std::uint64_t);
+    }
+    for (; i < count; ++i) {
+        if ((data[i] & mask) != 0) {
+            return i;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
 template <typename Hook>
-void World::RunLive(EmptyHook empty, Hook hook)
+void World::RunPass(EmptyHook which, Hook hook)
 {
     // Components added during the pass are appended and wait for the next pass; destroyed ones
-    // leave a null behind until the end of the frame.
+    // leave a null (and an empty entry) behind until the end of the frame. A hook may switch any
+    // component on or off, so each entry is read when the walk reaches it.
+    const std::size_t count = m_Components.size();
+    // The components a few entries ahead are fetched early, so that their memory arrives while
+    // the hooks before them run; a guess only (a hook may change what is ahead).
+    constexpr int FetchedAhead = 4;
+    std::size_t ahead = 0; // one past the last entry fetched early
+    const auto fetchNext = [&] {
+        ahead = NextInPass(m_Hooks, which, ahead, count);
+        if (ahead < count) {
+            const auto* memory = reinterpret_cast<const char*>(m_Components[ahead]);
+            __builtin_prefetch(memory);
+            __builtin_prefetch(memory + 64);
+            ++ahead;
+        }
+    };
+    for (int k = 0; k < FetchedAhead; ++k) {
+        fetchNext();
+    }
+    for (std::size_t i = NextInPass(m_Hooks, which, 0, count); i < count; i = NextInPass(m_Hooks, which, i + 1, count)) {
+        ahead = std::max(ahead, i + 1);
+        fetchNext();
+        hook(*m_Components[i]);
+    }
+}
+
+template <typename Hook>
+void World::RunLive(Hook hook)
+{
     const std::size_t count = m_Components.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if ((m_EmptyHooks[i] & empty) != 0) {
-            continue;
-        }
         Component* component = m_Components[i];
         if (component != nullptr && component->m_Live && component->m_Started) {
             hook(*component);
@@ -156,6 +223,7 @@ void World::RunPendingStarts()
         }
         component->m_Started = true;
         component->m_PendingStart = false;
+        RefreshHooks(*component);
         component->OnStart();
     }
     m_PendingStarts.clear();
@@ -163,22 +231,22 @@ void World::RunPendingStarts()
 
 void World::RunSteps()
 {
-    RunLive(StepHook, [](Component& component) { component.OnStep(); });
+    RunPass(StepHook, [](Component& component) { component.OnStep(); });
 }
 
 void World::RunUpdates()
 {
-    RunLive(UpdateHook, [](Component& component) { component.OnUpdate(); });
+    RunPass(UpdateHook, [](Component& component) { component.OnUpdate(); });
 }
 
 void World::RunLateUpdates()
 {
-    RunLive(LateUpdateHook, [](Component& component) { component.OnLateUpdate(); });
+    RunPass(LateUpdateHook, [](Component& component) { component.OnLateUpdate(); });
 }
 
 void World::DispatchFocus(bool hasFocus)
 {
-    RunLive(NoHook, [hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
+    RunLive([hasFocus](Component& component) { component.OnFocusChanged(hasFocus); });
 }
 
 void World::DispatchApplicationQuit()
@@ -212,13 +280,13 @@ void World::EndOfFrame()
         for (std::size_t i = 0; i < m_Components.size(); ++i) {
             if (m_Components[i] != nullptr) {
                 m_Components[kept] = m_Components[i];
-                m_EmptyHooks[kept] = m_EmptyHooks[i];
+                m_Hooks[kept] = m_Hooks[i];
                 m_Components[kept]->m_DispatchIndex = kept;
                 ++kept;
             }
         }
         m_Components.resize(kept);
-        m_EmptyHooks.resize(kept);
+        m_Hooks.resize(kept);
         m_ComponentHoles = false;
     }
 }

@@ -78,20 +78,30 @@ private:
     void ReleaseHold();
     // The per-frame hooks a component's class may leave as the base's empty ones.
     enum EmptyHook : std::uint8_t { NoHook = 0, StepHook = 1, UpdateHook = 2, LateUpdateHook = 4 };
-    // Runs `hook` on every live, started component, in creation order, except those known to
-    // leave `empty` as the base's.
+    // Runs `hook` on every component that takes part in the pass of `which`, in creation order.
     template <typename Hook>
-    void RunLive(EmptyHook empty, Hook hook);
+    void RunPass(EmptyHook which, Hook hook);
+    // Runs `hook` on every live, started component, in creation order.
+    template <typename Hook>
+    void RunLive(Hook hook);
     // Called by the base's empty hooks: the component's class does not override them, so later
     // passes need not visit it for them.
     void MarkEmptyHook(const Component& component, EmptyHook hook);
+    // Brings the component's entry of m_Hooks in line with its state; called whenever it starts
+    // or its live flag changes.
+    void RefreshHooks(const Component& component);
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
     std::vector<Transform*> m_Roots;
     std::vector<Component*> m_Components; // creation order; null where one was destroyed
-    // Beside each entry of m_Components: the EmptyHook bits its class was seen to leave empty.
-    // Kept apart so that a pass skips those components without touching their memory.
-    std::vector<std::uint8_t> m_EmptyHooks;
+    // Beside each entry of m_Components, what the passes need to know of it: in the low bits
+    // (EmptyHook's) the passes it takes part in (live, started, its class overrides the hook),
+    // above them (shifted by EmptyShift) the hooks its class was seen to leave empty. Of ~30,000
+    // components in a big match a pass runs a few hundred; this dense array lets it find them
+    // without touching the memory of the others (each a cache miss).
+    static constexpr int EmptyShift = 3;
+    static constexpr std::uint8_t AllHooks = StepHook | UpdateHook | LateUpdateHook;
+    std::vector<std::uint8_t> m_Hooks;
     bool m_ComponentHoles = false;
     std::vector<WeakHandle<Component>> m_PendingStarts;
     std::vector<WeakHandle<Object>> m_PendingDestroys;

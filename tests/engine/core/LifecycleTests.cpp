@@ -19,6 +19,9 @@ using engine::World;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// A component whose class leaves every per-frame hook empty.
+class Plain : public Component {};
+
 class LifecycleTest : public chase::testing::RuntimeTest {
 protected:
     // The objects go first: their destroy hooks still write to the journal.
@@ -145,6 +148,45 @@ TEST_F(LifecycleTest, DestructionInsideAnUpdate)
                                     "deferred:Disable", "deferred:Destroy"));
     EXPECT_FALSE(deferredHandle);
     EXPECT_FALSE(partHandle) << "children go with their parent";
+}
+
+TEST_F(LifecycleTest, SwitchesInsideAPassTakeEffectInThatPass)
+{
+    // Components after the switcher in creation order, with runs of quiet ones (never started,
+    // inactive, leaving the hook empty) between them: the pass skips those in blocks, and sees
+    // every switch made before it reaches a component.
+    const auto quiet = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            SceneObject::Create("Quiet", nullptr, false)->AddComponent<Recorder>(m_Journal, "quiet");
+            SceneObject::Create("Plain")->AddComponent<Plain>();
+        }
+    };
+    auto* switcher = SceneObject::Create("Switcher")->AddComponent<Recorder>(m_Journal, "switcher");
+    quiet(9);
+    auto* stopped = SceneObject::Create("Stopped")->AddComponent<Recorder>(m_Journal, "stopped");
+    quiet(3);
+    auto* resumed = SceneObject::Create("Resumed")->AddComponent<Recorder>(m_Journal, "resumed");
+    quiet(17);
+    SceneObject* destroyed = SceneObject::Create("Destroyed");
+    destroyed->AddComponent<Recorder>(m_Journal, "destroyed");
+    quiet(1);
+    auto* last = SceneObject::Create("Last")->AddComponent<Recorder>(m_Journal, "last");
+    m_Runtime.RunFrames(2);
+    resumed->SetEnabled(false);
+    Take();
+
+    switcher->OnUpdateAction = [&](Recorder&) {
+        stopped->SetEnabled(false);
+        resumed->SetEnabled(true);
+        SceneObject::DestroyImmediate(destroyed);
+        last->GetSceneObject().SetActive(false);
+        last->GetSceneObject().SetActive(true);
+    };
+    m_Runtime.RunFrame();
+    EXPECT_THAT(Take(), ElementsAre("switcher:Step", "stopped:Step", "destroyed:Step", "last:Step", "switcher:Update",
+                                    "stopped:Disable", "resumed:Enable", "destroyed:Disable", "destroyed:Destroy",
+                                    "last:Disable", "last:Enable", "resumed:Update", "last:Update",
+                                    "switcher:LateUpdate", "resumed:LateUpdate", "last:LateUpdate"));
 }
 
 TEST_F(LifecycleTest, WeakHandlesReadEmptyOnceTheTargetIsGone)
