@@ -259,6 +259,7 @@ void AnimationController::Rebind()
         }
         known = WeakHandle<SceneObject>(object);
     }
+    CheckBones();
 
     m_IsHuman = true;
     for (int i = 0; i < HumanBoneCount; ++i) {
@@ -292,14 +293,13 @@ void AnimationController::Rebind()
     }
 }
 
-Transform* AnimationController::GetBoneTransform(HumanBone bone) const
+void AnimationController::CheckBones() const
 {
-    const int index = static_cast<int>(bone);
-    if (index < 0 || index >= HumanBoneCount) {
-        return nullptr;
+    for (std::size_t i = 0; i < m_Bones.size(); ++i) {
+        SceneObject* object = m_Bones[i].Get();
+        m_BoneTransforms[i] = object != nullptr && !object->IsDestroying() ? &object->GetTransform() : nullptr;
     }
-    SceneObject* object = m_Bones[static_cast<std::size_t>(index)].Get();
-    return object != nullptr && !object->IsDestroying() ? &object->GetTransform() : nullptr;
+    m_BonesCheckedAt = SceneObject::DestructionRevision();
 }
 
 const Pose& AnimationController::RestPose(HumanBone bone) const
@@ -330,9 +330,21 @@ void AnimationController::OnCreate()
 
 void AnimationController::OnUpdate()
 {
-    if (m_IsHuman) {
-        m_Locomotion.Evaluate(*this, Time::DeltaTime());
+    if (!m_IsHuman) {
+        return;
     }
+    // The pose reads and writes every bone, each in memory of its own: all of it is asked for
+    // now, so that it arrives together instead of one miss after another.
+    if (m_BonesCheckedAt != SceneObject::DestructionRevision()) {
+        CheckBones();
+    }
+    for (const Transform* bone : m_BoneTransforms) {
+        if (bone != nullptr) {
+            __builtin_prefetch(bone);
+            __builtin_prefetch(&bone->LocalRotation());
+        }
+    }
+    m_Locomotion.Evaluate(*this, Time::DeltaTime());
 }
 
 } // namespace engine

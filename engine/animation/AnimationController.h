@@ -4,6 +4,7 @@
 #include "engine/animation/LocomotionCycle.h"
 #include "engine/core/Component.h"
 #include "engine/core/Notification.h"
+#include "engine/core/SceneObject.h"
 #include "engine/math/Pose.h"
 
 #include <array>
@@ -80,8 +81,18 @@ public:
     // True when every role but the neck was found at the last bind and the limbs are chained
     // (upper leg under hips, lower leg under upper leg, foot under lower leg, arms likewise).
     bool IsHuman() const { return m_IsHuman; }
-    // The bone of the role; null when the skeleton has none (or it was destroyed).
-    Transform* GetBoneTransform(HumanBone bone) const;
+    // The bone of the role; null when the skeleton has none (or its destruction has begun).
+    Transform* GetBoneTransform(HumanBone bone) const
+    {
+        const auto index = static_cast<std::size_t>(bone);
+        if (index >= m_BoneTransforms.size()) {
+            return nullptr;
+        }
+        if (m_BonesCheckedAt != SceneObject::DestructionRevision()) {
+            CheckBones();
+        }
+        return m_BoneTransforms[index];
+    }
     // The bone's local pose as it was when first bound.
     const Pose& RestPose(HumanBone bone) const;
 
@@ -115,7 +126,15 @@ private:
 
     std::vector<Parameter> m_Parameters;
     mutable std::vector<int> m_ReportedIds;
+    // Finds the transforms of the bones again from their handles.
+    void CheckBones() const;
+
     std::array<WeakHandle<SceneObject>, HumanBoneCount> m_Bones{};
+    // The bones' transforms, read every frame by the locomotion cycle: found again from the
+    // handles only after some object's destruction has begun, not at every read (each read of a
+    // handle and of its object's state is a cache miss of its own).
+    mutable std::array<Transform*, HumanBoneCount> m_BoneTransforms{};
+    mutable std::uint64_t m_BonesCheckedAt = ~std::uint64_t{0};
     std::array<Pose, HumanBoneCount> m_RestPoses{};
     bool m_Bound = false;
     bool m_IsHuman = false;

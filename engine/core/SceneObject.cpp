@@ -114,6 +114,7 @@ void SceneObject::Destroy(SceneObject* object)
         return;
     }
     object->m_DestroyRequested = true;
+    ++s_DestructionRevision;
     World::Current().RequestDestroy(*object);
 }
 
@@ -124,6 +125,7 @@ void SceneObject::DestroyImmediate(SceneObject* object)
     }
     // Marked first, all the way down, so that hooks running below cannot add to the hierarchy
     // or destroy parts of it a second time.
+    ++s_DestructionRevision;
     object->MarkDestroyed();
     object->DisableForDestroy();
     object->FinishDestroy();

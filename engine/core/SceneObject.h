@@ -55,6 +55,9 @@ public:
     bool SurvivesSceneLoads() const { return m_SurvivesSceneLoads; }
 
     bool IsDestroying() const { return m_DestroyRequested || m_Destroyed; }
+    // Bumped whenever the destruction of any object is asked for (deferred or not): what keeps
+    // pointers to objects knows to check them again.
+    static std::uint64_t DestructionRevision() { return s_DestructionRevision; }
 
     // Adds a component. Its hooks run at once when the object is active in the hierarchy (and the
     // object is not part of a hierarchy still being built), otherwise at its first activation.
@@ -104,6 +107,7 @@ private:
     // every step, and side by side they share a cache line.
     int m_Layer = 0;
     static inline std::uint64_t s_LayerRevision = 0;
+    static inline std::uint64_t s_DestructionRevision = 0;
     Transform m_Transform;
     std::string m_Name;
     std::vector<Component*> m_Components;

@@ -159,6 +159,30 @@ TEST_F(AnimationControllerTest, ProceduralHumanoidHasEveryBoneWhereItsRoleSays)
     EXPECT_GT(controller.GetBoneTransform(HumanBone::RightHand)->Position().x, 0.0f);
 }
 
+TEST_F(AnimationControllerTest, ABoneReadsEmptyFromTheMomentItsDestructionIsAskedFor)
+{
+    SceneObject* skin = HumanoidSkinBuilder::Build(HumanoidSkinSettings{}, "Skin");
+    auto& controller = *skin->GetComponent<AnimationController>();
+    controller.SetFloat("Forward", 1.0f);
+    m_Runtime.RunFrame();
+
+    SceneObject::Destroy(&controller.GetBoneTransform(HumanBone::LeftHand)->GetSceneObject());
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::LeftHand), nullptr) << "a deferred destruction counts at once";
+    m_Runtime.RunFrame();
+    Transform& chest = *controller.GetBoneTransform(HumanBone::Chest);
+    SceneObject::DestroyImmediate(&controller.GetBoneTransform(HumanBone::Neck)->GetSceneObject());
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::Neck), nullptr);
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::Head), nullptr) << "gone with its parent";
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::Chest), &chest);
+    m_Runtime.RunFrames(3); // the rest of the skeleton is posed as before
+
+    // A bone that comes back is found by the next bind, with no destruction in between.
+    SceneObject* neck = SceneObject::Create("Neck", &chest);
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::Neck), nullptr);
+    controller.Rebind();
+    EXPECT_EQ(controller.GetBoneTransform(HumanBone::Neck), &neck->GetTransform());
+}
+
 TEST_F(AnimationControllerTest, SkeletonWithoutTheRequiredBonesIsNotHumanoid)
 {
     AnimationController& controller = MakeController();
