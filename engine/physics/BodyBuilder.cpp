@@ -30,14 +30,17 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
         std::unique_ptr<bullet::RigidBody> rigidBody = std::move(record->RigidBody);
         std::vector<ColliderRecord*> solids = std::move(record->Solids);
         std::vector<ColliderRecord*> triggers = std::move(record->Triggers);
+        std::vector<JointRecord*> joints = std::move(record->Joints);
         std::destroy_at(record.get());
         std::construct_at(record.get(), *this, component, handle);
         record->Compound = std::move(compound);
         record->RigidBody = std::move(rigidBody);
         record->Solids = std::move(solids);
         record->Triggers = std::move(triggers);
+        record->Joints = std::move(joints);
         record->Solids.clear();
         record->Triggers.clear();
+        record->Joints.clear();
     } else {
         record = std::make_unique<BodyRecord>(*this, component, handle);
         ReserveRecords(m_Bodies, m_ParkedBodies);
@@ -48,6 +51,8 @@ void PhysicsWorld::AddBody(PhysicsBody& component, BodyRecord*& handle)
         }
         // Room for the colliders the body takes later (a bone's, at a death).
         record->Solids.reserve(4);
+        // and for the joints built on it (a bone's own and its children's).
+        record->Joints.reserve(6);
         m_CapacityDirty = true;
     }
     m_Bodies.push_back(std::move(record));
@@ -91,12 +96,11 @@ BodyRecord* PhysicsWorld::InWorld(const PhysicsBody& body) const
 void PhysicsWorld::RemoveBody(BodyRecord& body)
 {
     assert(&body.World == this);
-    // Constraints point at the rigid body: they go first.
-    for (const std::unique_ptr<JointRecord>& joint : m_Joints) {
-        if (joint->BuiltBody == &body || joint->BuiltConnected == &body) {
-            DestroyJointConstraint(*joint);
-            MarkJointDirty(*joint);
-        }
+    // Constraints point at the rigid body: they go first (each leaves the body's list).
+    while (!body.Joints.empty()) {
+        JointRecord& joint = *body.Joints.front();
+        DestroyJointConstraint(joint);
+        MarkJointDirty(joint);
     }
     // Its colliders are placed afresh at the next flush: on a body further up, or static.
     m_AttachmentsDirty = true;
@@ -214,10 +218,8 @@ void PhysicsWorld::ApplyBodyType(BodyRecord& body)
     AddBodyObject(body);
     ApplyBodySettings(body);
     // Joints act only while one of their bodies is simulated.
-    for (const std::unique_ptr<JointRecord>& joint : m_Joints) {
-        if (joint->BuiltBody == &body || joint->BuiltConnected == &body) {
-            UpdateJointMembership(*joint);
-        }
+    for (JointRecord* joint : body.Joints) {
+        UpdateJointMembership(*joint);
     }
     UpdateBodyMembership(body);
 }

@@ -39,6 +39,7 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
     }
     m_Joints.push_back(std::move(record));
     slot.Record = m_Joints.back().get();
+    slot.Record->Sequence = m_NextJointSequence++;
     MarkJointDirty(*slot.Record);
 }
 
@@ -113,6 +114,7 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
         for (BodyRecord* body : {joint.BuiltBody, joint.BuiltConnected}) {
             if (body != nullptr) {
                 --body->Constraints;
+                std::erase(body->Joints, &joint);
             }
         }
     }
@@ -264,6 +266,10 @@ void PhysicsWorld::BuildJointConstraint(JointRecord& joint, BodyRecord& own, Bod
         if (body != nullptr) {
             ++body->Constraints;
             body->RigidBody->ReserveJoinedBodies(body->Constraints);
+            // In registration order, as a pass over the world's joints would meet them.
+            const auto at = std::find_if(body->Joints.begin(), body->Joints.end(),
+                                         [&joint](const JointRecord* built) { return built->Sequence > joint.Sequence; });
+            body->Joints.insert(at, &joint);
         }
     }
     joint.BuiltBody = &own;

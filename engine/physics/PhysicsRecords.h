@@ -47,6 +47,8 @@ struct JointRecord {
     BodyRecord* BuiltConnected = nullptr;
     std::uint32_t BuiltBodyRevision = 0;
     std::uint32_t BuiltConnectedRevision = 0;
+    // Registration order: the order of the world's list of joints.
+    std::uint64_t Sequence = 0;
     // The constraint is in Bullet's world (while one of the bodies is simulated).
     bool InWorld = false;
     bool Dirty = true;
@@ -78,6 +80,8 @@ struct BodyRecord {
     // Solid colliders in compound-child order, and the triggers that belong to the body.
     std::vector<ColliderRecord*> Solids;
     std::vector<ColliderRecord*> Triggers;
+    // The joints whose constraints are built on the body, in registration order.
+    std::vector<JointRecord*> Joints;
     // Centre of mass in the object's frame (rotation only, m): the Bullet body's frame is the
     // object's pose shifted by it.
     Vector3 CenterOfMass;

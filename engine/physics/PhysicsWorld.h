@@ -226,6 +226,7 @@ private:
     std::uint64_t m_HierarchyRevision = 0;
     std::uint64_t m_NextSequence = 1;
     std::uint64_t m_NextColliderSequence = 1;
+    std::uint64_t m_NextJointSequence = 1;
     // Transform::HierarchyRevision when every collider was last placed. An object moved to
     // another parent may have left its body or found one: then, at the next change of
     // attachments, every collider is placed again.

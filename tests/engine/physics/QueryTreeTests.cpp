@@ -195,6 +195,30 @@ TEST_F(QueryTreeTest, VisitsWhatBulletsWalkAcceptsInBulletsOrderAsTheCrowdMoves)
     ExpectWalksAgree(21);
     StepTimes(5);
     ExpectWalksAgree(22);
+    // Bodies of two colliders take a third on another layer, then lose one: their shapes stay
+    // compounds and their proxies stay, and the layers are those of the colliders they have now.
+    std::vector<engine::Collider*> thirds;
+    std::vector<engine::Collider*> parts;
+    for (std::size_t i = 4; i < m_Things.size(); i += 10) {
+        engine::Transform& body = m_Things[i]->GetTransform();
+        const int layer = body.GetSceneObject().Layer() == 20 ? 4 : 20;
+        SceneObject* third = Make(body.GetSceneObject().Name() + "Third", body.Position() + Vector3{0.0f, 0.3f, 0.0f},
+                                  layer, &body);
+        thirds.push_back(AddSphere(*third, 0.1f));
+        thirds.back()->SetEnabled(false);
+        parts.push_back(body.GetChild(0)->GetSceneObject().GetComponent<engine::Collider>());
+    }
+    ExpectWalksAgree(23);
+    for (engine::Collider* third : thirds) {
+        third->SetEnabled(true);
+    }
+    ExpectWalksAgree(24);
+    for (engine::Collider* part : parts) {
+        part->SetEnabled(false);
+    }
+    ExpectWalksAgree(25);
+    StepTimes(2);
+    ExpectWalksAgree(26);
 }
 
 // The walk's test of a node is Bullet's btRayAabb2 laid out otherwise: it must give Bullet's
