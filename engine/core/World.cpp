@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -173,25 +174,35 @@ void World::RunPass(EmptyHook which, Hook hook)
     // leave a null (and an empty entry) behind until the end of the frame. A hook may switch any
     // component on or off, so each entry is read when the walk reaches it.
     const std::size_t count = m_Components.size();
-    // The components a few entries ahead are fetched early, so that their memory arrives while
-    // the hooks before them run; a guess only (a hook may change what is ahead).
-    constexpr int FetchedAhead = 4;
-    std::size_t ahead = 0; // one past the last entry fetched early
-    const auto fetchNext = [&] {
-        ahead = NextInPass(m_Hooks, which, ahead, count);
-        if (ahead < count) {
-            const auto* memory = reinterpret_cast<const char*>(m_Components[ahead]);
+
+    // The memory of what is ahead is asked for early, so that it arrives while the hooks before
+    // it run: a scan some entries ahead of the walk asks for each entry's slot in m_Components,
+    // and half as far ahead, once the slot is there, for the component it points to. A guess only
+    // (a hook may change what is ahead), never read for the walk's own decisions.
+    constexpr std::size_t SlotsAhead = 8;
+    constexpr std::size_t ObjectsAhead = SlotsAhead / 2;
+    std::array<std::size_t, SlotsAhead> found{}; // the entries the scan found, a ring
+    std::size_t foundCount = 0;
+    std::size_t fetchedCount = 0; // of those found, how many components were asked for
+    std::size_t scanned = 0;      // where the scan goes on
+    const auto fetchAhead = [&] {
+        scanned = NextInPass(m_Hooks, which, scanned, count);
+        if (scanned < count) {
+            __builtin_prefetch(&m_Components[scanned]);
+            found[foundCount++ % SlotsAhead] = scanned++;
+        }
+        if (fetchedCount < foundCount && (foundCount - fetchedCount > ObjectsAhead || scanned >= count)) {
+            const auto* memory = reinterpret_cast<const char*>(m_Components[found[fetchedCount++ % SlotsAhead]]);
             __builtin_prefetch(memory);
             __builtin_prefetch(memory + 64);
-            ++ahead;
         }
     };
-    for (int k = 0; k < FetchedAhead; ++k) {
-        fetchNext();
+    for (std::size_t k = 0; k < SlotsAhead; ++k) {
+        fetchAhead();
     }
     for (std::size_t i = NextInPass(m_Hooks, which, 0, count); i < count; i = NextInPass(m_Hooks, which, i + 1, count)) {
-        ahead = std::max(ahead, i + 1);
-        fetchNext();
+        scanned = std::max(scanned, i + 1);
+        fetchAhead();
         hook(*m_Components[i]);
     }
 }
