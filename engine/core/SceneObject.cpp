@@ -131,6 +131,8 @@ void SceneObject::DestroyImmediate(SceneObject* object)
     object->FinishDestroy();
     object->m_Transform.Detach();
     World::Current().BuryObject(*object);
+    // What was checked again while the hooks above ran saw handles that are empty now.
+    ++s_DestructionRevision;
 }
 
 void SceneObject::MarkDestroyed()

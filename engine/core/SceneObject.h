@@ -55,8 +55,9 @@ public:
     bool SurvivesSceneLoads() const { return m_SurvivesSceneLoads; }
 
     bool IsDestroying() const { return m_DestroyRequested || m_Destroyed; }
-    // Bumped whenever the destruction of any object is asked for (deferred or not): what keeps
-    // pointers to objects knows to check them again.
+    // Bumped whenever the destruction of any object is asked for (deferred or not), and again
+    // when an object's destruction is done (its handles read empty): what keeps pointers to
+    // objects knows to check them again.
     static std::uint64_t DestructionRevision() { return s_DestructionRevision; }
 
     // Adds a component. Its hooks run at once when the object is active in the hierarchy (and the

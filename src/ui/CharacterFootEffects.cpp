@@ -99,10 +99,12 @@ void CharacterFootEffects::PrepareVerticalOffsetLists()
         controller != nullptr ? controller->GetBoneTransform(engine::HumanBone::RightFoot) : nullptr;
     if (left == nullptr || right == nullptr) {
         m_Feet.clear();
+        m_FeetKeptAtDestruction = ~std::uint64_t{0};
         SetEnabled(false);
         return;
     }
     m_Feet = {Foot{&left->GetSceneObject()}, Foot{&right->GetSceneObject()}};
+    m_FeetKeptAtDestruction = ~std::uint64_t{0};
     if (m_VerticalOffset.size() == 2) {
         return; // tables, counters and the enabled state stay as they were
     }
@@ -126,10 +128,39 @@ float CharacterFootEffects::VerticalOffset(const engine::Transform& foot) const
     return GetTransform().InverseTransformPoint(foot.Position()).y;
 }
 
+void CharacterFootEffects::KeepFeetTransforms()
+{
+    if (m_FeetKeptAtDestruction == engine::SceneObject::DestructionRevision() &&
+        m_FeetKeptAtHierarchy == engine::Transform::HierarchyRevision()) {
+        return;
+    }
+    m_FeetKeptAtDestruction = engine::SceneObject::DestructionRevision();
+    m_FeetKeptAtHierarchy = engine::Transform::HierarchyRevision();
+    m_FetchedCount = 0;
+    for (std::size_t i = 0; i < m_FootTransforms.size(); ++i) {
+        engine::Transform* foot = i < m_Feet.size() ? m_Feet[i].Transform() : nullptr;
+        m_FootTransforms[i] = foot;
+        // Up to the root, or to what the other foot brought already.
+        for (const engine::Transform* at = foot; at != nullptr && m_FetchedCount < MaxFetched; at = at->Parent()) {
+            const auto fetched = m_Fetched.begin() + static_cast<std::ptrdiff_t>(m_FetchedCount);
+            if (std::find(m_Fetched.begin(), fetched, at) != fetched) {
+                break;
+            }
+            m_Fetched[m_FetchedCount++] = at;
+        }
+    }
+}
+
 void CharacterFootEffects::OnStep()
 {
     if (m_CharacterLocomotion == nullptr || m_Feet.empty() || m_Character == nullptr) {
         return;
+    }
+    KeepFeetTransforms();
+    for (std::size_t i = 0; i < m_FetchedCount; ++i) {
+        const auto* memory = reinterpret_cast<const char*>(m_Fetched[i]);
+        __builtin_prefetch(memory);
+        __builtin_prefetch(memory + 64);
     }
     const bool alive = m_Character->Health != nullptr && m_Character->Health->IsAlive();
     if (m_CharacterLocomotion->IsGrounded() && m_CharacterLocomotion->InputVector().SqrMagnitude() >= MinimumSqrInput &&
@@ -140,8 +171,9 @@ void CharacterFootEffects::OnStep()
 
 void CharacterFootEffects::DetectBodyStep()
 {
-    for (std::size_t i = 0; i < m_Feet.size(); ++i) {
-        const engine::Transform* foot = m_Feet[i].Transform();
+    KeepFeetTransforms();
+    for (std::size_t i = 0; i < std::min(m_Feet.size(), m_FootTransforms.size()); ++i) {
+        const engine::Transform* foot = m_FootTransforms[i];
         if (foot == nullptr) {
             continue; // the skin went away; the next skin brings new feet
         }

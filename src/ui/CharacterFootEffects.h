@@ -3,6 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -75,6 +78,9 @@ protected:
 private:
     // The foot's height (m) above the character's origin, along the character's up axis.
     float VerticalOffset(const engine::Transform& foot) const;
+    // Brings m_FootTransforms and m_Fetched in line with the feet, after a destruction or a
+    // change of parents anywhere (or new feet).
+    void KeepFeetTransforms();
 
     int m_MoveDirectionFrameCount = 7;
     engine::AudioSource* m_AudioSource = nullptr;
@@ -90,6 +96,16 @@ private:
     BaseCharacter* m_Character = nullptr;
     // Left foot first, right foot second; empty when the skin has no feet.
     std::vector<Foot> m_Feet;
+    // The feet's transforms as their handles gave them at the last check, and every transform
+    // their world positions are composed of (each foot and those above it): a step reads all of
+    // them, each in memory of its own, so it asks for them all at once instead of one miss after
+    // another.
+    std::array<engine::Transform*, 2> m_FootTransforms{};
+    static constexpr std::size_t MaxFetched = 16;
+    std::array<const engine::Transform*, MaxFetched> m_Fetched{};
+    std::size_t m_FetchedCount = 0;
+    std::uint64_t m_FeetKeptAtDestruction = ~std::uint64_t{0};
+    std::uint64_t m_FeetKeptAtHierarchy = ~std::uint64_t{0};
     // The foot that made the last step sound; compared, never followed.
     const engine::Transform* m_LastFootDown = nullptr;
     // Per foot. The first skin with feet makes them (two entries each); they outlive skin changes.

@@ -166,6 +166,25 @@ TEST_F(FootStepTest, StepsAlternateAndTheOtherFootSoundsOnItsNinthDownwardStep)
     EXPECT_EQ(Count("Step"), 4);
 }
 
+TEST_F(FootStepTest, TheFeetOfAGoneSkinAreNeverReadAndTheNextSkinsFeetAre)
+{
+    EXPECT_EQ(Lower(Left, 9), std::vector<int>{9});
+    engine::SceneObject* skin = &m_Walker.Feet->Feet()[Left].Transform()->GetSceneObject();
+    while (skin->GetComponent<engine::AnimationController>() == nullptr) {
+        skin = &skin->GetTransform().Parent()->GetSceneObject();
+    }
+    engine::SceneObject::DestroyImmediate(skin);
+    m_Runtime.RunFrame(); // its memory is freed
+    EXPECT_EQ(m_Walker.Feet->Feet()[Left].Transform(), nullptr);
+    m_Walker.Feet->DetectBodyStep();
+    EXPECT_EQ(Count("Step"), 1);
+
+    Dress(m_Walker);
+    m_Walker.Character.Object->GetComponentInChildren<engine::AnimationController>()->SetEnabled(false);
+    EXPECT_EQ(Lower(Right, 9), std::vector<int>{9});
+    EXPECT_EQ(Lower(Left, 9), std::vector<int>{9});
+}
+
 TEST_F(FootStepTest, SpreadDistanceFollowsTheMovementAndCrouchingWinsOverRunning)
 {
     chase::CharacterAbilities& abilities = *m_Walker.Character.Abilities;
