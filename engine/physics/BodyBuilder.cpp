@@ -402,6 +402,9 @@ void PhysicsWorld::MoveCenterOfMass(BodyRecord& body, const Pose& objectPose, co
     body.RigidBody->setWorldTransform(frame);
     body.RigidBody->setInterpolationWorldTransform(frame);
     ++body.Revision; // joints rebuild around the new frame
+    for (JointRecord* joint : body.Joints) {
+        QueueJoint(*joint);
+    }
     m_JointsDirty = true;
 }
 

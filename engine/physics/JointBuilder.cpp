@@ -35,6 +35,7 @@ void PhysicsWorld::AddJoint(Joint& joint, JointSlot& slot)
     } else {
         record = std::make_unique<JointRecord>(*this, joint, slot);
         ReserveRecords(m_Joints, m_ParkedJoints);
+        ReserveRoom(m_QueuedJoints, m_Joints.size() + m_ParkedJoints.size() + 1);
         m_CapacityDirty = true;
     }
     m_Joints.push_back(std::move(record));
@@ -54,6 +55,10 @@ void PhysicsWorld::RemoveJoint(JointRecord& joint)
         joint.Spare = btAlignedAlloc(ConstraintSize(joint.Owner.Type()), 16);
     }
     joint.Slot.Record = nullptr;
+    if (joint.Queued) {
+        joint.Queued = false;
+        std::erase(m_QueuedJoints, &joint);
+    }
     Park(m_Joints, m_ParkedJoints, joint);
 }
 
@@ -120,6 +125,34 @@ void PhysicsWorld::DestroyJointConstraint(JointRecord& joint)
     }
     joint.BuiltBody = nullptr;
     joint.BuiltConnected = nullptr;
+}
+
+void PhysicsWorld::QueueJoint(JointRecord& joint)
+{
+    if (!joint.Queued) {
+        joint.Queued = true;
+        m_QueuedJoints.push_back(&joint);
+    }
+}
+
+void PhysicsWorld::RebuildQueuedJoints()
+{
+    // Registration order, as a pass over every joint would take them.
+    std::sort(m_QueuedJoints.begin(), m_QueuedJoints.end(),
+              [](const JointRecord* a, const JointRecord* b) { return a->Sequence < b->Sequence; });
+    std::size_t kept = 0;
+    for (JointRecord* joint : m_QueuedJoints) {
+        if (joint->Dirty || !IsBuiltOnCurrentFrames(*joint)) {
+            RebuildJoint(*joint);
+        }
+        // One still without its constraint waits for its bodies.
+        if (joint->Constraint == nullptr) {
+            m_QueuedJoints[kept++] = joint;
+        } else {
+            joint->Queued = false;
+        }
+    }
+    m_QueuedJoints.resize(kept);
 }
 
 void PhysicsWorld::RebuildJoint(JointRecord& joint)

@@ -52,6 +52,8 @@ struct JointRecord {
     // The constraint is in Bullet's world (while one of the bodies is simulated).
     bool InWorld = false;
     bool Dirty = true;
+    // On the world's list of joints to look at when joints are next due (see m_QueuedJoints).
+    bool Queued = false;
 };
 
 // A body's simulation state, owned by the world while the body is in it; the body holds

@@ -161,6 +161,7 @@ PhysicsWorld::~PhysicsWorld()
         joint->Slot.Record = nullptr;
     }
     m_Joints.clear();
+    m_QueuedJoints.clear();
     for (const std::unique_ptr<ColliderRecord>& collider : m_Colliders) {
         UnplaceCollider(*collider);
         collider->Handle = nullptr;
@@ -524,19 +525,14 @@ void PhysicsWorld::FlushChanges()
     }
     m_QueuedRebuilds.clear();
     // Only a change of a joint, of a body's frame, or of which bodies exist can make a joint out
-    // of date: without one, a change elsewhere costs the joints nothing.
+    // of date: without one, a change elsewhere costs the joints nothing. A built joint hears of
+    // every change to what it was made from (its own changes mark it, a body that goes marks the
+    // joints built on it, a body whose frame moves queues them): only the queued joints are
+    // looked at. A death or a rest turns a dozen bones over; every other ragdoll's joints stay
+    // as they are.
     if (m_JointsDirty) {
         m_JointsDirty = false;
-        for (const std::unique_ptr<JointRecord>& joint : m_Joints) {
-            // A built joint hears of every change to what it was made from (its own changes mark
-            // it, a body that goes marks the joints built on it, a body whose frame moves bumps
-            // its revision): unmarked, it needs no search for its bodies. A death turns a dozen
-            // bones into simulated bodies; every other ragdoll's joints stay as they are.
-            if (!joint->Dirty && IsBuiltOnCurrentFrames(*joint)) {
-                continue;
-            }
-            RebuildJoint(*joint);
-        }
+        RebuildQueuedJoints();
     }
 }
 
@@ -599,6 +595,7 @@ void PhysicsWorld::MarkBodyDirty(BodyRecord& body)
 void PhysicsWorld::MarkJointDirty(JointRecord& joint)
 {
     joint.Dirty = true;
+    QueueJoint(joint);
     m_JointsDirty = true;
     m_Dirty = true;
 }

@@ -157,6 +157,8 @@ private:
     static std::unique_ptr<btTypedConstraint> MakeConstraint(const Joint& joint, btRigidBody& bodyA, btRigidBody& bodyB,
                                                              const btTransform& frameA, const btTransform& frameB);
     void BuildJointConstraint(JointRecord& joint, BodyRecord& own, BodyRecord* other);
+    void QueueJoint(JointRecord& joint);
+    void RebuildQueuedJoints();
     void DestroyJointConstraint(JointRecord& joint);
     // Membership of Bullet's world: bodies and joints that cannot take part stay out of it.
     static bool WantsBodyInWorld(const BodyRecord& body);
@@ -210,6 +212,9 @@ private:
     std::vector<ColliderRecord*> m_QueuedPlacements;
     std::vector<ColliderRecord*> m_QueuedShapes;
     std::vector<BodyRecord*> m_QueuedRebuilds;
+    // Joints that may be out of date: marked ones, those built on a body whose frame moved, and
+    // those without a constraint (they stay on it, and are tried again whenever joints are due).
+    std::vector<JointRecord*> m_QueuedJoints;
     std::vector<std::unique_ptr<JointRecord>> m_Joints; // registration order
     // Records of components that left the world (see ForgetParked); each list has room for every
     // record the world has made, so that parking never allocates.
