@@ -57,6 +57,7 @@ constexpr ChainLink RequiredChains[] = {
 AnimationController::AnimationController()
 {
     m_Parameters.reserve(16);
+    m_ParameterNames.reserve(16);
     AddParameter(LocomotionCycle::HorizontalName, AnimationParameterKind::Float);
     AddParameter(LocomotionCycle::ForwardName, AnimationParameterKind::Float);
     AddParameter(LocomotionCycle::IsMovingName, AnimationParameterKind::Bool);
@@ -81,10 +82,10 @@ bool AnimationController::AddParameter(std::string_view name, AnimationParameter
         return true;
     }
     Parameter parameter;
-    parameter.Name = std::string(name);
     parameter.Id = id;
     parameter.Kind = kind;
-    m_Parameters.push_back(std::move(parameter));
+    m_Parameters.push_back(parameter);
+    m_ParameterNames.emplace_back(name);
     return true;
 }
 
@@ -112,7 +113,8 @@ AnimationController::Parameter* AnimationController::Lookup(int id, std::string_
         if (parameter.Kind == kind || (acceptTrigger && parameter.Kind == AnimationParameterKind::Trigger)) {
             return const_cast<Parameter*>(&parameter);
         }
-        ReportOnce(id, fmt::format("AnimationController: parameter '{}' is a {}, not a {}", parameter.Name,
+        const auto index = static_cast<std::size_t>(&parameter - m_Parameters.data());
+        ReportOnce(id, fmt::format("AnimationController: parameter '{}' is a {}, not a {}", m_ParameterNames[index],
                                    KindName(parameter.Kind), KindName(kind)));
         return nullptr;
     }

@@ -110,8 +110,9 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Read by id several times a frame: the names live apart (m_ParameterNames), so that a
+    // lookup's scan stays within a line or two.
     struct Parameter {
-        std::string Name;
         int Id = 0;
         AnimationParameterKind Kind = AnimationParameterKind::Float;
         float FloatValue = 0.0f;
@@ -125,6 +126,7 @@ private:
     void ReportOnce(int id, std::string_view message) const;
 
     std::vector<Parameter> m_Parameters;
+    std::vector<std::string> m_ParameterNames; // beside m_Parameters, for the messages
     mutable std::vector<int> m_ReportedIds;
     // Finds the transforms of the bones again from their handles.
     void CheckBones() const;
