@@ -346,6 +346,14 @@ void AnimationController::OnUpdate()
             __builtin_prefetch(&bone->LocalRotation());
         }
     }
+    // And the rest poses and the cycle's own state, which span many lines of this controller.
+    const auto fetch = [](const void* memory, std::size_t size) {
+        for (std::size_t offset = 0; offset < size; offset += 64) {
+            __builtin_prefetch(static_cast<const char*>(memory) + offset);
+        }
+    };
+    fetch(m_RestPoses.data(), sizeof m_RestPoses);
+    fetch(&m_Locomotion, sizeof m_Locomotion);
     m_Locomotion.Evaluate(*this, Time::DeltaTime());
 }
 
