@@ -138,18 +138,18 @@ struct ColliderRecord {
     Collider& Owner;
     ColliderRecord*& Handle;
     BodyRecord* Body = nullptr;
-    // Registration order: the world places and rebuilds colliders in it.
-    std::uint64_t Sequence = 0;
-    // On the world's lists of colliders to place again, and of shapes to build again, at the next
-    // flush.
-    bool PlacementQueued = false;
-    bool ShapeQueued = false;
     // What the sync reads for every collider every step, side by side (as in BodyRecord).
     // The transform's revision when SyncedPose was last compared with it (0: compare again).
     std::uint64_t SyncedRevision = 0;
     ColliderPlacement Placement = ColliderPlacement::None;
     bool ShapeDirty = true;
+    // On the world's lists of colliders to place again, and of shapes to build again, at the next
+    // flush.
+    bool PlacementQueued = false;
+    bool ShapeQueued = false;
     int SyncedLayer = 0;
+    // Registration order: the world places and rebuilds colliders in it.
+    std::uint64_t Sequence = 0;
     std::unique_ptr<btCollisionShape> Shape;
     // The collider's own collision object when it is standalone.
     std::unique_ptr<btCollisionObject> Object;
