@@ -174,6 +174,16 @@ void World::RunPass(EmptyHook which, Hook hook)
     // leave a null (and an empty entry) behind until the end of the frame. A hook may switch any
     // component on or off, so each entry is read when the walk reaches it.
     const std::size_t count = m_Components.size();
+    // A small world's components stay in the cache from one pass to the next: asking for them
+    // early would only cost the asking.
+    constexpr std::size_t CachedComponents = 1024;
+    if (count <= CachedComponents) {
+        for (std::size_t i = NextInPass(m_Hooks, which, 0, count); i < count;
+             i = NextInPass(m_Hooks, which, i + 1, count)) {
+            hook(*m_Components[i]);
+        }
+        return;
+    }
 
     // The memory of what is ahead is asked for early, so that it arrives while the hooks before
     // it run: a scan some entries ahead of the walk asks for each entry's slot in m_Components,

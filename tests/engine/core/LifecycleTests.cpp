@@ -150,8 +150,20 @@ TEST_F(LifecycleTest, DestructionInsideAnUpdate)
     EXPECT_FALSE(partHandle) << "children go with their parent";
 }
 
-TEST_F(LifecycleTest, SwitchesInsideAPassTakeEffectInThatPass)
+// A world small enough to stay in the cache is walked plainly; a larger one asks for the
+// components ahead early. Both see the same switches.
+class SwitchInsidePassTest : public LifecycleTest, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(WorldSizes, SwitchInsidePassTest, ::testing::Values(0, 1100),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("Small") : std::string("Large");
+                         });
+
+TEST_P(SwitchInsidePassTest, SwitchesInsideAPassTakeEffectInThatPass)
 {
+    for (int i = 0; i < GetParam(); ++i) {
+        SceneObject::Create("Padding")->AddComponent<Plain>();
+    }
     // Components after the switcher in creation order, with runs of quiet ones (never started,
     // inactive, leaving the hook empty) between them: the pass skips those in blocks, and sees
     // every switch made before it reaches a component.
